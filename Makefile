@@ -1,0 +1,25 @@
+# Corvanel: build, run and test.
+BUILD_DIR ?= build
+JOBS ?= $(shell nproc)
+
+.PHONY: build run test deps test-deps clean
+
+build: deps
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+	ln -sf $(BUILD_DIR)/compile_commands.json compile_commands.json
+
+run: build
+	./$(BUILD_DIR)/corvanel
+
+test: test-deps build
+	scripts/with-x.sh ctest --test-dir $(BUILD_DIR) --output-on-failure
+
+deps:
+	scripts/install-deps.sh build
+
+test-deps:
+	scripts/install-deps.sh test
+
+clean:
+	rm -rf $(BUILD_DIR) compile_commands.json

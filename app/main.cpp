@@ -1,0 +1,14 @@
+// Corvanel's entry point.
+#include "components/application.h"
+#include "components/program.h"
+#include "ui/main/main.h"
+
+int main(int argc, char* argv[])
+{
+    return RunProgram(argc, argv, [] {
+        RequireDerivedFormResource = true;
+        Application->Initialize();
+        Application->CreateForm(frmMain);
+        Application->Run();
+    });
+}

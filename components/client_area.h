@@ -1,0 +1,13 @@
+// The client area of a form: a container widget with a window of its own that leaves the
+// placement of its children to its host control. It asks for no size of its own, so the
+// children's size requests never drive the window's size; the window's limits come from the
+// form's constraints alone.
+#pragma once
+
+#include <gtk/gtk.h>
+
+class TWinControl;
+
+GtkWidget* ClientAreaNew(TWinControl* host);
+// Cuts the link to the host, which is going away.
+void ClientAreaDetach(GtkWidget* clientArea);

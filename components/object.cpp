@@ -1,0 +1,6 @@
+#include "components/object.h"
+
+bool TPersistent::SetProperty(const TDescriptionProperty&, TDescriptionReader&)
+{
+    return false;
+}

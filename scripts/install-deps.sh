@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Corvanel needs to build, run and test, but only those missing.
+# Usage: scripts/install-deps.sh [build|test]   (test adds the X server, window manager and fonts)
+set -euo pipefail
+
+packages=(g++ make cmake pkg-config libgtk2.0-dev libx11-dev)
+if [ "${1:-build}" = test ]; then
+  packages+=(libgtest-dev xvfb openbox libxtst-dev libxfixes-dev fonts-dejavu-core x11-utils)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  [ "$status" = "install ok installed" ] || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing missing packages: ${missing[*]}"
+as_root=(env DEBIAN_FRONTEND=noninteractive)
+[ "$(id -u)" -eq 0 ] || as_root=(sudo "${as_root[@]}")
+"${as_root[@]}" apt-get update -qq
+"${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

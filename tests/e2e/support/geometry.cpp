@@ -1,0 +1,52 @@
+#include "geometry.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <unordered_map>
+
+namespace xdriver {
+
+std::string Rgb::Hex() const
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", red, green, blue);
+    return text;
+}
+
+std::size_t Image::Count(Rgb colour) const
+{
+    return static_cast<std::size_t>(std::count(pixels.begin(), pixels.end(), colour));
+}
+
+Rgb Image::DominantColour() const
+{
+    std::unordered_map<std::uint32_t, std::size_t> counts;
+    for (const Rgb& pixel : pixels)
+        ++counts[std::uint32_t{pixel.red} << 16 | std::uint32_t{pixel.green} << 8 | pixel.blue];
+    const auto most =
+        std::max_element(counts.begin(), counts.end(),
+                         [](const auto& a, const auto& b) { return a.second < b.second; });
+    return most == counts.end() ? Rgb{} : Rgb::FromHex(most->first);
+}
+
+std::ostream& operator<<(std::ostream& out, const Point& point)
+{
+    return out << "(" << point.x << ", " << point.y << ")";
+}
+
+std::ostream& operator<<(std::ostream& out, const Size& size)
+{
+    return out << size.width << "x" << size.height;
+}
+
+std::ostream& operator<<(std::ostream& out, const Rect& rect)
+{
+    return out << rect.width << "x" << rect.height << " at " << rect.Origin();
+}
+
+std::ostream& operator<<(std::ostream& out, const Rgb& colour)
+{
+    return out << colour.Hex();
+}
+
+} // namespace xdriver

@@ -1,0 +1,8 @@
+// The end-to-end driver: programs under test, and the X display they show their windows on.
+#pragma once
+
+#include "files.h"
+#include "geometry.h"
+#include "process.h"
+#include "wait.h"
+#include "x_session.h"

@@ -1,6 +1,10 @@
 #include "components/class_registry.h"
 
-#include <functional>
+#include "components/image_list.h"
+#include "components/list_view.h"
+#include "components/menu.h"
+#include "components/speed_button.h"
+
 #include <utility>
 
 namespace {
@@ -14,7 +18,9 @@ TComponent* Make(TComponent* owner)
 using Factory = TComponent* (*)(TComponent*);
 
 const std::pair<std::string_view, Factory> kClasses[] = {
-    {"", nullptr},
+    {"TImageList", &Make<TImageList>},   {"TListView", &Make<TListView>},
+    {"TMenuItem", &Make<TMenuItem>},     {"TPopupMenu", &Make<TPopupMenu>},
+    {"TSpeedButton", &Make<TSpeedButton>},
 };
 
 } // namespace
@@ -22,7 +28,7 @@ const std::pair<std::string_view, Factory> kClasses[] = {
 TComponent* CreateComponentOfClass(std::string_view className, TComponent* owner)
 {
     for (const auto& [name, factory] : kClasses)
-        if (factory && name == className)
+        if (name == className)
             return factory(owner);
     return nullptr;
 }

@@ -1,6 +1,8 @@
 #include "components/control.h"
 
 #include "components/description_reader.h"
+#include "components/menu.h"
+#include "components/mouse_capture.h"
 #include "components/win_control.h"
 
 #include <climits>
@@ -9,6 +11,7 @@ TControl::TControl(TComponent* owner) : TComponent(owner) {}
 
 TControl::~TControl()
 {
+    ReleaseCapture(this);
     if (parent_)
         parent_->RemoveControl(*this);
 }
@@ -51,6 +54,11 @@ bool TControl::SetProperty(const TDescriptionProperty& property, TDescriptionRea
             value, {{"akLeft", akLeft}, {"akTop", akTop}, {"akRight", akRight}, {"akBottom", akBottom}});
     else if (path == "Caption")
         caption_ = reader.String(value);
+    else if (path == "PopupMenu")
+        reader.Reference<TPopupMenu>(value, [this](TPopupMenu* menu) { popupMenu_ = menu; },
+                                     "TPopupMenu");
+    else if (path == "ParentFont")
+        parentFont_ = reader.Boolean(value);
     else if (path == "Visible")
         visible_ = reader.Boolean(value);
     else if (path == "Enabled")

@@ -32,6 +32,9 @@ public:
     bool Visible() const { return visible_; }
     bool Enabled() const { return enabled_; }
     TPopupMenu* PopupMenu() const { return popupMenu_; }
+    // Whether the control takes its parent's font. Either way it draws in the toolkit's default
+    // font, since no control sets a font of its own.
+    bool ParentFont() const { return parentFont_; }
 
     virtual bool CanFocus() const { return false; }
 
@@ -46,5 +49,6 @@ private:
     std::string caption_;
     bool visible_ = true;
     bool enabled_ = true;
+    bool parentFont_ = true;
     TPopupMenu* popupMenu_ = nullptr;
 };

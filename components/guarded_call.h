@@ -56,7 +56,7 @@ struct SignalMethod<Result (Target::*)(Args...)>
     static Result Trampoline(gpointer /*instance*/, Args... args, gpointer data) noexcept
     {
         auto* target = static_cast<Target*>(data);
-        constexpr bool noFallback = std::is_same_v<decltype(Fallback), NoFallback>;
+        constexpr bool noFallback = std::is_same_v<std::remove_cvref_t<decltype(Fallback)>, NoFallback>;
         if constexpr (std::is_void_v<Result>) {
             static_assert(noFallback, "a signal without a result has no fallback value");
             if (!target->Destroying())

@@ -1,10 +1,12 @@
 #include "components/program.h"
 
 #include "components/application.h"
+#include "components/cursors.h"
 #include "components/diagnostic_log.h"
 #include "components/drawing_resources.h"
 #include "components/executable_files.h"
 #include "components/processor_faults.h"
+#include "components/theme_widgets.h"
 
 #include <gtk/gtk.h>
 
@@ -27,6 +29,8 @@ int ExitPath(int status)
 {
     delete Application;
     Application = nullptr;
+    FreeThemeWidgets();
+    FreeCursors();
     ReportDrawingResourcesStillHeld();
     FlushDiagnosticLog();
     return status;

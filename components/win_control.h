@@ -43,6 +43,7 @@ public:
     TKeyEvent OnKeyDown;
 
 protected:
+    void SetTabStop(bool tabStop) { tabStop_ = tabStop; }
     // Makes the widget (still unrealised). The widget is sunk and held by this control.
     virtual GtkWidget* CreateWidget() = 0;
     // Where the widgets of child controls go; nullptr when this control holds none.

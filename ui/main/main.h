@@ -1,7 +1,11 @@
-// The main window of Corvanel.
+// The main window of Corvanel: the list of machines, the command buttons and the list's menu.
 #pragma once
 
 #include "components/form.h"
+#include "components/image_list.h"
+#include "components/list_view.h"
+#include "components/menu.h"
+#include "components/speed_button.h"
 
 class TfrmMain : public TForm
 {
@@ -10,6 +14,21 @@ public:
 
     const char* ClassName() const override { return "TfrmMain"; }
     static const TFormClass& Class();
+
+    TImageList* imlVMs = nullptr;
+    TListView* lvVMs = nullptr;
+    TSpeedButton* btnStart = nullptr;
+    TSpeedButton* btnAdd = nullptr;
+    TSpeedButton* btnEdit = nullptr;
+    TSpeedButton* btnDelete = nullptr;
+    TSpeedButton* btnOptions = nullptr;
+    TSpeedButton* btnExit = nullptr;
+    TMenuItem* miMoveDown = nullptr;
+    TMenuItem* miMoveUp = nullptr;
+    TPopupMenu* pmVMS = nullptr;
+
+    void btnExitClick(TObject* sender);
+    void lvVMsKeyDown(TObject* sender, TWord& key, TShiftState shift);
 };
 
 extern TfrmMain* frmMain;

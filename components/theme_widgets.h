@@ -1,0 +1,10 @@
+// Hidden widgets whose styles controls borrow to paint themselves like the toolkit's own:
+// theme engines choose their drawing by widget type, so a button drawn on a form's surface must
+// be painted with the style of a real tool button.
+#pragma once
+
+#include <gtk/gtk.h>
+
+// The button inside a tool button, itself inside a toolbar; realised, never shown.
+GtkWidget* ToolButtonStyleWidget();
+void FreeThemeWidgets();

@@ -1,0 +1,23 @@
+// Names derived from the executable: the resource file beside it and the application title.
+#include "components/executable_files.h"
+
+#include <gtest/gtest.h>
+
+TEST(ExecutableFiles, ResourceFileAndTitle)
+{
+    struct Case
+    {
+        const char* executable;
+        const char* resourceFile;
+        const char* title;
+    };
+    for (const Case& c : {Case{"/opt/x/prog.bin", "/opt/x/prog.gtkrc", "prog"},
+                          Case{"/opt/x/prog", "/opt/x/prog.gtkrc", "prog"},
+                          Case{"/opt/x.d/prog", "/opt/x.d/prog.gtkrc", "prog"},
+                          Case{"/opt/x/prog.tar.gz", "/opt/x/prog.tar.gtkrc", "prog.tar"},
+                          Case{"/opt/x/.hidden", "/opt/x/.hidden.gtkrc", ".hidden"},
+                          Case{"/usr/bin/corvanel", "/usr/bin/corvanel.gtkrc", "corvanel"}}) {
+        EXPECT_EQ(ResourceFileBeside(c.executable), c.resourceFile) << c.executable;
+        EXPECT_EQ(ExecutableTitle(c.executable), c.title) << c.executable;
+    }
+}

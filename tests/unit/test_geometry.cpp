@@ -1,0 +1,123 @@
+// The anchoring rule: rectangles computed from the designed ones for any client size.
+#include "components/geometry.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr TSize kDesignedClient{699, 185};
+
+TEST(MulDivRounded, RoundsHalvesAwayFromZero)
+{
+    struct Case
+    {
+        std::int64_t a, b, c, expected;
+    };
+    for (const Case& c : {Case{47, 170, 185, 43}, Case{1, 1, 2, 1}, Case{3, 1, 2, 2},
+                          Case{-1, 1, 2, -1}, Case{-3, 1, 2, -2}, Case{5, 1, 10, 1},
+                          Case{4, 1, 10, 0}, Case{2000000000, 3000000000, 1000000000, 6000000000}})
+        EXPECT_EQ(MulDivRounded(c.a, c.b, c.c), c.expected) << c.a << "*" << c.b << "/" << c.c;
+}
+
+struct Control
+{
+    const char* name;
+    TRect designed;
+    TAnchors anchors;
+};
+
+const Control kControls[] = {
+    {"lvVMs", {8, 8, 595, 171}, {akLeft, akTop, akRight, akBottom}},
+    {"btnStart", {603, 8, 92, 22}, {akTop, akRight}},
+    {"btnAdd", {603, 36, 92, 22}, {akRight}},
+    {"btnEdit", {603, 64, 92, 22}, {akRight}},
+    {"btnDelete", {603, 96, 92, 22}, {akRight}},
+    {"btnOptions", {603, 128, 92, 22}, {akRight}},
+    {"btnExit", {603, 157, 92, 22}, {akRight, akBottom}},
+};
+
+// Tops of the six buttons at a client height, and the list's height there.
+struct HeightCase
+{
+    int height;
+    int tops[6];
+};
+
+TEST(AnchoredRect, MainWindowAtWorkedHeights)
+{
+    for (const HeightCase& c : {HeightCase{160, {8, 30, 54, 82, 109, 132}},
+                                HeightCase{170, {8, 32, 58, 87, 117, 142}},
+                                HeightCase{185, {8, 36, 64, 96, 128, 157}},
+                                HeightCase{300, {8, 65, 111, 163, 214, 272}},
+                                HeightCase{600, {8, 141, 232, 336, 440, 572}}}) {
+        for (int width : {400, 699, 1200}) {
+            const TSize client{width, c.height};
+            const TRect list =
+                AnchoredRect(kControls[0].designed, kControls[0].anchors, kDesignedClient, client);
+            EXPECT_EQ(list, (TRect{8, 8, width - 104, c.height - 14})) << width << "x" << c.height;
+            for (int i = 0; i < 6; ++i) {
+                const Control& button = kControls[i + 1];
+                EXPECT_EQ(AnchoredRect(button.designed, button.anchors, kDesignedClient, client),
+                          (TRect{width - 96, c.tops[i], 92, 22}))
+                    << button.name << " at " << width << "x" << c.height;
+            }
+        }
+    }
+}
+
+TEST(AnchoredRect, DesignedSizeGivesDesignedRectangles)
+{
+    for (const Control& control : kControls)
+        EXPECT_EQ(AnchoredRect(control.designed, control.anchors, kDesignedClient, kDesignedClient),
+                  control.designed)
+            << control.name;
+}
+
+TEST(AnchoredRect, NoButtonsOverlapFromTheMinimumHeightUp)
+{
+    for (int height = 160; height <= 1200; ++height) {
+        int previousBottom = 0;
+        for (int i = 1; i <= 6; ++i) {
+            const TRect rect = AnchoredRect(kControls[i].designed, kControls[i].anchors,
+                                            kDesignedClient, {699, height});
+            EXPECT_GE(rect.top, previousBottom) << kControls[i].name << " at height " << height;
+            previousBottom = rect.Bottom();
+        }
+    }
+    // One pixel less and "Add" would overlap "Start": the minimum height is what prevents it.
+    EXPECT_LT(AnchoredRect(kControls[2].designed, kControls[2].anchors, kDesignedClient, {699, 159}).top,
+              AnchoredRect(kControls[1].designed, kControls[1].anchors, kDesignedClient, {699, 159})
+                  .Bottom());
+}
+
+TEST(AnchoredRect, EdgeRules)
+{
+    // Stretched between both sides past zero: the size stops at 0, the start stays.
+    EXPECT_EQ(AnchoredRect({8, 8, 595, 171}, {akLeft, akTop, akRight, akBottom}, kDesignedClient,
+                           {50, 10}),
+              (TRect{8, 8, 0, 0}));
+    // Anchored on neither side of an axis: the centre keeps its fraction of the client size.
+    EXPECT_EQ(AnchoredRect({100, 50, 20, 10}, {}, {200, 100}, {400, 300}), (TRect{210, 160, 20, 10}));
+    // Left and top only: never moves.
+    EXPECT_EQ(AnchoredRect({5, 6, 7, 8}, {akLeft, akTop}, kDesignedClient, {1000, 1000}),
+              (TRect{5, 6, 7, 8}));
+    // Right and bottom only: keeps its distance to both far sides, even off the near ones.
+    EXPECT_EQ(AnchoredRect({600, 150, 90, 30}, {akRight, akBottom}, kDesignedClient, {50, 20}),
+              (TRect{-49, -15, 90, 30}));
+}
+
+TEST(AnchoredRect, ManyResizesThenBackRestoreEveryRectangle)
+{
+    // Each size is computed from the designed rectangle, so nothing drifts.
+    for (const Control& control : kControls) {
+        TRect rect{};
+        for (int step = 0; step < 500; ++step) {
+            const TSize client{400 + (step * 37) % 900, 160 + (step * 53) % 700};
+            rect = AnchoredRect(control.designed, control.anchors, kDesignedClient, client);
+        }
+        rect = AnchoredRect(control.designed, control.anchors, kDesignedClient, kDesignedClient);
+        EXPECT_EQ(rect, control.designed) << control.name;
+    }
+}
+
+} // namespace

@@ -17,13 +17,13 @@ namespace xdriver {
 
 struct ProcessOptions
 {
-    std::filesystem::path program;
-    std::vector<std::string> arguments;
+    std::filesystem::path program = {};
+    std::vector<std::string> arguments = {};
     // Applied over this process's environment: set ones replace inherited ones of the same name.
-    std::map<std::string, std::string> setEnvironment;
-    std::vector<std::string> unsetEnvironment;
+    std::map<std::string, std::string> setEnvironment = {};
+    std::vector<std::string> unsetEnvironment = {};
     // Empty: the working directory of the test.
-    std::filesystem::path workingDirectory;
+    std::filesystem::path workingDirectory = {};
 };
 
 // How a process ended: either its exit code or the signal that terminated it.

@@ -36,14 +36,6 @@ std::string Hex(WindowId window)
     return text.str();
 }
 
-// _NET_MOVERESIZE_WINDOW: which of x, y, width and height the request carries, and that it
-// comes from a pager (source indication 2); gravity 0 means the window's own.
-constexpr long kMoveResizeX = 1L << 8;
-constexpr long kMoveResizeY = 1L << 9;
-constexpr long kMoveResizeWidth = 1L << 10;
-constexpr long kMoveResizeHeight = 1L << 11;
-constexpr long kFromPager = 2L << 12;
-
 } // namespace
 
 XSession::XSession()
@@ -290,10 +282,16 @@ std::vector<WindowId> XSession::ViewablePopups()
     std::vector<WindowId> popups;
     if (!XQueryTree(display_, root_, &root, &parent, &children, &count))
         return popups;
+    const int screenWidth = DisplayWidth(display_, DefaultScreen(display_));
+    const int screenHeight = DisplayHeight(display_, DefaultScreen(display_));
     for (unsigned i = 0; i < count; ++i) {
         XWindowAttributes attributes;
+        // Toolkits keep input-only and off-screen helper windows mapped; nobody sees those.
         if (XGetWindowAttributes(display_, children[i], &attributes) &&
-            attributes.override_redirect && attributes.map_state == IsViewable)
+            attributes.override_redirect && attributes.map_state == IsViewable &&
+            attributes.c_class == InputOutput && attributes.x < screenWidth &&
+            attributes.y < screenHeight && attributes.x + attributes.width > 0 &&
+            attributes.y + attributes.height > 0)
             popups.push_back(children[i]);
     }
     if (children)
@@ -320,39 +318,33 @@ WindowId XSession::WaitForNewPopup(const std::vector<WindowId>& known, const Dea
     return found;
 }
 
-Rect XSession::SendMoveResize(WindowId window, long flags, Rect geometry)
+Rect XSession::Configure(WindowId window, unsigned mask, Rect geometry)
 {
     Watch(window);
     XSync(display_, False);
     DispatchEvents();
     const unsigned long before = configureNotifications_[window];
 
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = GetAtom("_NET_MOVERESIZE_WINDOW");
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = flags | kFromPager;
-    event.xclient.data.l[1] = geometry.x;
-    event.xclient.data.l[2] = geometry.y;
-    event.xclient.data.l[3] = geometry.width;
-    event.xclient.data.l[4] = geometry.height;
-    XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XWindowChanges changes{};
+    changes.x = geometry.x;
+    changes.y = geometry.y;
+    changes.width = geometry.width;
+    changes.height = geometry.height;
+    XConfigureWindow(display_, window, mask, &changes);
 
-    WaitUntil("a ConfigureNotify of window " + Hex(window) + " after a move/resize request",
+    WaitUntil("a ConfigureNotify of window " + Hex(window) + " in answer to a configure request",
               [&] { return configureNotifications_[window] > before; });
     return ClientGeometry(window);
 }
 
 Rect XSession::RequestClientSize(WindowId window, Size size)
 {
-    return SendMoveResize(window, kMoveResizeWidth | kMoveResizeHeight,
-                          {0, 0, size.width, size.height});
+    return Configure(window, CWWidth | CWHeight, {0, 0, size.width, size.height});
 }
 
 Rect XSession::RequestPosition(WindowId window, Point position)
 {
-    return SendMoveResize(window, kMoveResizeX | kMoveResizeY, {position.x, position.y, 0, 0});
+    return Configure(window, CWX | CWY, {position.x, position.y, 0, 0});
 }
 
 void XSession::Close(WindowId window)

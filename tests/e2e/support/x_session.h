@@ -129,7 +129,8 @@ public:
     // The frame's outer rectangle, borders included, in root coordinates.
     Rect FrameGeometry(WindowId window);
     std::optional<FrameExtents> GetFrameExtents(WindowId window);
-    // Mapped override-redirect windows (menus, tooltips, popups), bottom to top.
+    // Override-redirect windows a person can see (menus, tooltips, popups): mapped, drawn and
+    // at least partly on the screen; bottom to top.
     std::vector<WindowId> ViewablePopups();
     // The topmost viewable popup that is not among known.
     WindowId WaitForNewPopup(const std::vector<WindowId>& known,
@@ -175,8 +176,9 @@ public:
     bool LockIsOn(KeySymbol lockKey);
     void SetLock(KeySymbol lockKey, bool on);
 
-    // Requests to the window manager, as a pager makes them (_NET_MOVERESIZE_WINDOW). Each
-    // returns the client geometry once the client's ConfigureNotify for the request arrived.
+    // Geometry requests for a client window, made as configure requests that the window manager
+    // intercepts. It answers each with a real or a synthetic ConfigureNotify even when it grants
+    // nothing, so each returns the client geometry once that answer has arrived.
     Rect RequestClientSize(WindowId window, Size size);
     // position is where the window's gravity puts it: the frame's corner for NorthWest.
     Rect RequestPosition(WindowId window, Point position);
@@ -190,7 +192,7 @@ private:
     void DispatchEvents();
     void Wait(const std::string& awaited, const std::function<bool()>& condition,
               const Deadline& deadline, const Process* owner, int recheckMilliseconds);
-    Rect SendMoveResize(WindowId window, long flags, Rect geometry);
+    Rect Configure(WindowId window, unsigned mask, Rect geometry);
     void WaitForKeyState(KeySymbol key, bool down);
     void WaitForButtonState(MouseButton button, bool down);
 

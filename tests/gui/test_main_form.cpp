@@ -1,0 +1,168 @@
+// The real main window, built from its description, laid out at many client sizes.
+#include "gui_test_support.h"
+
+#include "components/application.h"
+#include "ui/main/main.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <ostream>
+
+void PrintTo(const TRect& rect, std::ostream* out)
+{
+    *out << "(" << rect.left << ", " << rect.top << ", " << rect.width << " x " << rect.height << ")";
+}
+
+namespace {
+
+class MainForm : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Application = new TApplication(nullptr);
+        Application->Initialize();
+        Application->CreateForm(frmMain);
+        frmMain->Show();
+        RunUntil([] { return gtk_widget_get_mapped(frmMain->Handle()); }, "the window on screen");
+    }
+
+    void TearDown() override
+    {
+        delete Application;
+        Application = nullptr;
+        frmMain = nullptr;
+    }
+
+    // Lays the client area out at the given size, as a resize by the window manager would.
+    static void AllocateClient(int width, int height)
+    {
+        GtkWidget* client = gtk_bin_get_child(GTK_BIN(frmMain->Handle()));
+        GtkAllocation allocation{0, 0, width, height};
+        gtk_widget_size_allocate(client, &allocation);
+    }
+
+    static std::array<TControl*, 7> Controls()
+    {
+        return {frmMain->lvVMs,     frmMain->btnStart,   frmMain->btnAdd, frmMain->btnEdit,
+                frmMain->btnDelete, frmMain->btnOptions, frmMain->btnExit};
+    }
+
+    static GtkWidget* HorizontalScrollBar()
+    {
+        return gtk_scrolled_window_get_hscrollbar(GTK_SCROLLED_WINDOW(frmMain->lvVMs->Handle()));
+    }
+};
+
+struct LayoutCase
+{
+    int width;
+    int height;
+    // Tops of Start, Add, Edit, Delete, Options and Exit.
+    std::array<int, 6> tops;
+};
+
+const LayoutCase kLayouts[] = {
+    {699, 185, {8, 36, 64, 96, 128, 157}},  {400, 160, {8, 30, 54, 82, 109, 132}},
+    {699, 170, {8, 32, 58, 87, 117, 142}},  {699, 300, {8, 65, 111, 163, 214, 272}},
+    {699, 600, {8, 141, 232, 336, 440, 572}}, {1000, 185, {8, 36, 64, 96, 128, 157}},
+    {450, 185, {8, 36, 64, 96, 128, 157}},  {1200, 900, {8, 218, 354, 510, 665, 872}},
+};
+
+TEST_F(MainForm, EveryControlFollowsTheAnchoringRule)
+{
+    for (const LayoutCase& layout : kLayouts) {
+        AllocateClient(layout.width, layout.height);
+        const TRect list{8, 8, layout.width - 104, layout.height - 14};
+        EXPECT_EQ(frmMain->lvVMs->BoundsRect(), list) << layout.width << "x" << layout.height;
+        GtkAllocation allocation;
+        gtk_widget_get_allocation(frmMain->lvVMs->Handle(), &allocation);
+        EXPECT_EQ((TRect{allocation.x, allocation.y, allocation.width, allocation.height}), list)
+            << "list widget at " << layout.width << "x" << layout.height;
+        for (std::size_t i = 0; i < 6; ++i)
+            EXPECT_EQ(Controls()[i + 1]->BoundsRect(),
+                      (TRect{layout.width - 96, layout.tops[i], 92, 22}))
+                << Controls()[i + 1]->Name() << " at " << layout.width << "x" << layout.height;
+    }
+}
+
+TEST_F(MainForm, BackAtTheDesignedSizeEveryRectangleIsRestored)
+{
+    for (int step = 0; step < 300; ++step)
+        AllocateClient(400 + (step * 37) % 900, 160 + (step * 53) % 700);
+    AllocateClient(699, 185);
+    for (TControl* control : Controls())
+        EXPECT_EQ(control->BoundsRect(), control->DesignedBounds()) << control->Name();
+}
+
+TEST_F(MainForm, ColumnsAtTheDesignedSize)
+{
+    AllocateClient(699, 185);
+    GtkTreeView* tree = GTK_TREE_VIEW(frmMain->lvVMs->TreeView());
+    const int expected[] = {20, 30, 150, 150, 241};
+    const char* titles[] = {"", "#", "Name", "VM name", "Drive"};
+    for (int i = 0; i < 5; ++i) {
+        GtkTreeViewColumn* column = gtk_tree_view_get_column(tree, i);
+        ASSERT_NE(column, nullptr);
+        EXPECT_EQ(gtk_tree_view_column_get_width(column), expected[i]) << titles[i];
+        EXPECT_STREQ(gtk_tree_view_column_get_title(column), titles[i]);
+        EXPECT_FALSE(gtk_tree_view_column_get_resizable(column)) << titles[i];
+        // No column shows a picture in its header.
+        EXPECT_EQ(gtk_tree_view_column_get_widget(column), nullptr) << titles[i];
+    }
+    EXPECT_FLOAT_EQ(gtk_tree_view_column_get_alignment(gtk_tree_view_get_column(tree, 1)), 0.5f);
+    EXPECT_TRUE(gtk_tree_view_get_headers_visible(tree));
+    EXPECT_TRUE(gtk_tree_view_get_headers_clickable(tree));
+    EXPECT_EQ(gtk_tree_model_iter_n_children(gtk_tree_view_get_model(tree), nullptr), 0);
+}
+
+TEST_F(MainForm, HorizontalScrollBarOnlyBelowWhatTheColumnsNeed)
+{
+    // Inner width = client width - 104 - 4 (the frame); the columns need 500.
+    struct Case
+    {
+        int width;
+        bool shown;
+    };
+    for (const Case& c : {Case{699, false}, Case{608, false}, Case{607, true}, Case{400, true},
+                          Case{1200, false}}) {
+        AllocateClient(c.width, 185);
+        EXPECT_EQ(gtk_widget_get_visible(HorizontalScrollBar()), c.shown) << c.width;
+        EXPECT_FALSE(gtk_widget_get_visible(
+            gtk_scrolled_window_get_vscrollbar(GTK_SCROLLED_WINDOW(frmMain->lvVMs->Handle()))))
+            << c.width;
+    }
+}
+
+TEST_F(MainForm, TheListHoldsTheFocusAndNoButtonCanTakeIt)
+{
+    EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(frmMain->Handle())), frmMain->lvVMs->TreeView());
+    EXPECT_EQ(frmMain->ActiveControl(), frmMain->lvVMs);
+    for (TControl* control : Controls())
+        EXPECT_EQ(control->CanFocus(), control == frmMain->lvVMs) << control->Name();
+}
+
+TEST_F(MainForm, SettingsFromTheDescription)
+{
+    GtkWindow* window = GTK_WINDOW(frmMain->Handle());
+    EXPECT_STREQ(gtk_window_get_title(window), "Corvanel");
+    EXPECT_TRUE(gtk_window_get_resizable(window));
+    EXPECT_EQ(frmMain->Constraints().minWidth, 400);
+    EXPECT_EQ(frmMain->Constraints().minHeight, 160);
+    EXPECT_EQ(frmMain->btnStart->FontStyle(), TFontStyles{fsBold});
+    EXPECT_EQ(frmMain->btnAdd->FontStyle(), TFontStyles{});
+    ASSERT_EQ(frmMain->pmVMS->Items().size(), 2u);
+    EXPECT_EQ(frmMain->pmVMS->Items()[0], frmMain->miMoveUp);
+    EXPECT_EQ(frmMain->pmVMS->Items()[1], frmMain->miMoveDown);
+    EXPECT_EQ(frmMain->lvVMs->PopupMenu(), frmMain->pmVMS);
+    EXPECT_EQ(frmMain->lvVMs->SmallImages(), frmMain->imlVMs);
+    for (TSpeedButton* button : {frmMain->btnStart, frmMain->btnAdd, frmMain->btnEdit,
+                                 frmMain->btnDelete, frmMain->btnOptions, frmMain->btnExit}) {
+        EXPECT_EQ(button->Margin(), 11) << button->Name();
+        EXPECT_EQ(button->Spacing(), 4) << button->Name();
+        EXPECT_EQ(static_cast<bool>(button->OnClick), button == frmMain->btnExit) << button->Name();
+    }
+}
+
+} // namespace

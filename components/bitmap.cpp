@@ -107,7 +107,8 @@ TRgbaImage DecodeBmp(std::span<const std::uint8_t> file)
             if (anyAlpha) {
                 target[3] = source[3];
             } else {
-                const bool isKey = source[0] == key[0] && source[1] == key[1] && source[2] == key[2];
+                const bool isKey =
+                    source[0] == key[0] && source[1] == key[1] && source[2] == key[2];
                 target[3] = isKey ? 0 : 255;
             }
             source += bytesPerPixel;

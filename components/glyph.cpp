@@ -18,8 +18,7 @@ unsigned RoundHalfEven(unsigned numerator, unsigned denominator)
     return quotient;
 }
 
-template <typename ChannelMap>
-TRgbaImage MapColour(TRgbaImage image, ChannelMap map)
+template <typename ChannelMap> TRgbaImage MapColour(TRgbaImage image, ChannelMap map)
 {
     for (std::size_t i = 0; i < image.rgba.size(); i += 4) {
         map(&image.rgba[i]);
@@ -71,9 +70,9 @@ std::vector<TRgbaImage> SplitGlyphCells(const TRgbaImage& glyph, int numGlyphs)
         cell.height = glyph.height;
         cell.rgba.reserve(cellRowBytes * static_cast<std::size_t>(glyph.height));
         for (int y = 0; y < glyph.height; ++y) {
-            const auto first = glyph.rgba.begin() +
-                               static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * rowBytes +
-                                                           static_cast<std::size_t>(k) * cellRowBytes);
+            const auto first = glyph.rgba.begin() + static_cast<std::ptrdiff_t>(
+                                                        static_cast<std::size_t>(y) * rowBytes +
+                                                        static_cast<std::size_t>(k) * cellRowBytes);
             cell.rgba.insert(cell.rgba.end(), first,
                              first + static_cast<std::ptrdiff_t>(cellRowBytes));
         }
@@ -92,13 +91,10 @@ TRgbaImage GlyphForState(const std::vector<TRgbaImage>& cells, TButtonState stat
     }
     switch (state) {
     case TButtonState::Hot:
-        return MapColour(cells[0], [](std::uint8_t* p) {
-            std::transform(p, p + 3, p, Brightened);
-        });
+        return MapColour(cells[0],
+                         [](std::uint8_t* p) { std::transform(p, p + 3, p, Brightened); });
     case TButtonState::Pressed:
-        return MapColour(cells[0], [](std::uint8_t* p) {
-            std::transform(p, p + 3, p, Darkened);
-        });
+        return MapColour(cells[0], [](std::uint8_t* p) { std::transform(p, p + 3, p, Darkened); });
     case TButtonState::Disabled:
         return MapColour(cells[0], [](std::uint8_t* p) {
             std::fill(p, p + 3, static_cast<std::uint8_t>((p[0] + p[1] + p[2]) / 3));

@@ -99,7 +99,8 @@ std::size_t BestFitIcon(const std::vector<TIconEntry>& entries, int wantedWidth)
     }
     std::size_t best = 0;
     for (std::size_t i = 1; i < entries.size(); ++i) {
-        if (std::abs(entries[i].width - wantedWidth) < std::abs(entries[best].width - wantedWidth)) {
+        if (std::abs(entries[i].width - wantedWidth) <
+            std::abs(entries[best].width - wantedWidth)) {
             best = i;
         }
     }

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Compiles the picture generator and redraws everything under resources/ that it owns.
+# Usage: tools/draw-pictures.sh   (from anywhere; needs g++ and libcairo2-dev)
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+g++ -std=c++20 -O2 -Wall -Wextra -I"$root" \
+    "$root/tools/draw_pictures.cpp" \
+    "$root/components/bitmap.cpp" "$root/components/glyph.cpp" \
+    "$root/components/image_list_stream.cpp" "$root/components/icon_group.cpp" \
+    "$root/components/exception.cpp" \
+    $(pkg-config --cflags --libs cairo) -o "$work/draw_pictures"
+"$work/draw_pictures" "$root"

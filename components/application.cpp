@@ -94,6 +94,7 @@ TApplication::~TApplication()
 void TApplication::Initialize()
 {
     initialized_ = true;
+    icon_ = TIcon::FromResource("MAINICON");
 }
 
 void TApplication::FormCreated(TForm& form)

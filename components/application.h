@@ -4,6 +4,7 @@
 
 #include "components/component.h"
 #include "components/form.h"
+#include "components/icon.h"
 
 #include <exception>
 #include <new>
@@ -18,6 +19,7 @@ public:
     const char* ClassName() const override { return "TApplication"; }
 
     // Finishes start-up once the toolkit is up: from now on failures are shown in the failure box.
+    // Loads the application icon from the icon group MAINICON.
     void Initialize();
 
     // Makes a form of class Form owned by the application and builds it from its description.
@@ -46,6 +48,8 @@ public:
     std::string Title() const;
     void SetTitle(std::string title) { title_ = std::move(title); }
     TForm* MainForm() const { return mainForm_; }
+    // The application icon, loaded at Initialize; empty when the program carries none.
+    const std::optional<TIcon>& Icon() const { return icon_; }
 
 private:
     void FormCreated(TForm& form);
@@ -55,6 +59,7 @@ private:
     void ShowFailureBox(const std::string& text);
 
     std::string title_;
+    std::optional<TIcon> icon_;
     TForm* mainForm_ = nullptr;
     bool initialized_ = false;
     bool terminated_ = false;

@@ -5,6 +5,7 @@
 #include "components/description_reader.h"
 #include "components/diagnostic_log.h"
 #include "components/guarded_call.h"
+#include "components/pixbuf.h"
 #include "components/resources.h"
 
 #include <algorithm>
@@ -17,6 +18,9 @@ namespace {
 
 // The window manager's value for "no maximum".
 constexpr int kNoMaximum = 32767;
+// The icon sizes a window hands to the window manager.
+constexpr int kSmallIconSize = 16;
+constexpr int kLargeIconSize = 128;
 
 int Clamp(int value, int minimum, int maximum)
 {
@@ -120,6 +124,8 @@ GtkWidget* TForm::CreateWidget()
     else
         gtk_window_move(gtkWindow, DesignedBounds().left, DesignedBounds().top);
 
+    ApplyIcon(gtkWindow);
+
     clientArea_ = ClientAreaNew(this);
     gtk_container_add(GTK_CONTAINER(window), clientArea_);
     gtk_widget_show(clientArea_);
@@ -127,6 +133,22 @@ GtkWidget* TForm::CreateWidget()
     ConnectSignal<&TForm::ClientExposed, FALSE>(clientArea_, "expose-event", this);
     ConnectSignal<&TForm::DeleteRequested, TRUE>(window, "delete-event", this);
     return window;
+}
+
+void TForm::ApplyIcon(GtkWindow* window)
+{
+    // A form without an icon of its own shows the application's: the images that best fit the
+    // toolkit's small and large icon sizes, small first.
+    if (!Application || !Application->Icon())
+        return;
+    const TIcon& icon = *Application->Icon();
+    GdkPixbuf* small = PixbufFromImage(icon.BestFit(kSmallIconSize));
+    GdkPixbuf* large = PixbufFromImage(icon.BestFit(kLargeIconSize));
+    GList* list = g_list_append(g_list_append(nullptr, small), large);
+    gtk_window_set_icon_list(window, list);
+    g_list_free(list);
+    g_object_unref(small);
+    g_object_unref(large);
 }
 
 void TForm::HandleCreated()

@@ -50,6 +50,7 @@ private:
     gboolean DeleteRequested(GdkEvent* event);
     gboolean ClientExposed(GdkEventExpose* event);
     TWinControl* FirstFocusableControl() const;
+    void ApplyIcon(GtkWindow* window);
 
     GtkWidget* clientArea_ = nullptr;
     TSize designedClient_;

@@ -159,7 +159,7 @@ void TSpeedButton::Paint(GtkWidget* widget, const GdkRectangle& area)
         }
         PangoRectangle logical;
         pango_layout_get_pixel_extents(layout, nullptr, &logical);
-        gtk_paint_layout(style, window, toolkitState, TRUE, &clip, styleWidget, "label",
+        gtk_paint_layout(style, window, toolkitState, FALSE, &clip, styleWidget, "label",
                          captionLeft, content.top + (content.height - logical.height) / 2, layout);
         g_object_unref(layout);
     }

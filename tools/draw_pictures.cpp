@@ -289,19 +289,19 @@ Picture ExitGlyph()
         {
             "mffffffffffffffm",
             "fttttttttttttttf",
-            "ftttttttWWtttttf",
-            "fttttttsWWsttttf",
-            "ftttWWtsWWstWWtf",
-            "fttWWstsWWstsWWf",
-            "fttWsttsWWsttsWf",
-            "ftWWtttsWWstttWf",
-            "ftWWttttsstttWWf",
-            "ftWWttttttttsWWf",
-            "fttWWttttttsWWtf",
-            "fttsWWWttttWWWsf",
-            "ftttssWWWWWWsstf",
+            "fttttttWWttttttf",
+            "fttttttWWstttttf",
+            "ftttWWtWWsWWtttf",
+            "fttWWssWWstWWttf",
+            "fttWWstWWstWWstf",
+            "ftWWsstWWsttWWtf",
+            "ftWWsttWWsttWWsf",
+            "ftWWstttssttWWsf",
+            "fttWWttttttWWssf",
+            "fttWWWttttWWWstf",
+            "ftttWWWWWWWWsstf",
+            "fttttsWWWWsssttf",
             "fttttttssssttttf",
-            "fttttttttttttttf",
             "mffffffffffffffm",
         },
         [&](char c, int x, int y) {
@@ -362,14 +362,14 @@ Picture CubeImage()
             "....EEttttEE....",
             "..EEttttttttEE..",
             "EEttttttttttttEE",
-            "ElEEttttttttEErE",
-            "EllLEEttttEErrrE",
-            "EllllLEEEErrrrrE",
-            "ElllllLEErrrrrrD",
-            "ElllllLEErrrrrrD",
-            "ElllllLEErrrrrrD",
-            "..EEllLEErrrDD..",
-            "....EELEErDD....",
+            "ELLttttttttttLLD",
+            "EllLLttttttLLrrD",
+            "EllllLLttLLrrrrD",
+            "EllllllLLrrrrrrD",
+            "ElllllllLrrrrrrD",
+            "ElllllllLrrrrrrD",
+            "..EEllllLrrrDD..",
+            "....EEllLrDD....",
             "......EED.......",
             "................",
             "................",
@@ -798,6 +798,9 @@ Bytes EncodeImageList(const std::vector<Picture>& images)
     PutLe32(out, static_cast<std::uint32_t>(images.front().width));
     PutLe32(out, static_cast<std::uint32_t>(images.front().height));
     for (const Picture& image : images) {
+        if (image.width != images.front().width || image.height != images.front().height) {
+            throw std::runtime_error("image-list pictures differ in size");
+        }
         for (const Rgba& p : image.pixels) {
             const Rgba stored = p.a == 0 ? kClear : p;
             out.insert(out.end(), {stored.b, stored.g, stored.r, stored.a});

@@ -22,6 +22,9 @@ constexpr Size kMinimumSize{400, 160};
 constexpr Size kMaximumSize{32767, 32767};
 // GTK's built-in default style: the background a window has when no resource file styles it.
 constexpr Rgb kDefaultBackground = Rgb::FromHex(0xdcdad5);
+// Until the program draws, its client area is one flat background colour; drawn text and bevels
+// bring many more.
+constexpr std::size_t kDrawnColours = 16;
 
 class ProgramShell : public testing::Test
 {
@@ -191,7 +194,9 @@ struct ResourceFileCase
     const char* program;
     // Where the resource file goes; none when null.
     const char* resourceFile;
-    Rgb background;
+    // The background the resource file sets; it must not show where the file does not apply.
+    Rgb painted;
+    // The background the window shows.
     Rgb expected;
 };
 
@@ -213,17 +218,22 @@ TEST_P(ResourceFile, StylesTheWindowOfTheCopyItBelongsTo)
     std::filesystem::copy_file(CORVANEL_BINARY, program);
     if (given.resourceFile) {
         WriteFile(directory / given.resourceFile, "style \"painted\" { bg[NORMAL] = \"" +
-                                                      given.background.Hex() +
+                                                      given.painted.Hex() +
                                                       "\" }\n"
                                                       "widget_class \"*\" style \"painted\"\n");
     }
 
     Process running(Run({}, program));
     const WindowId window = WaitForMainWindow(running);
+    const Image shown =
+        x_.WaitForImage(x_.ClientGeometry(window), "the client area to be drawn",
+                        [](const Image& image) { return image.DistinctColours() > kDrawnColours; });
 
-    x_.WaitForImage(x_.ClientGeometry(window),
-                    "the client area to show mostly " + given.expected.Hex(),
-                    [&](const Image& image) { return image.DominantColour() == given.expected; });
+    // The background shows around and between the widgets, whatever the layout.
+    EXPECT_GE(shown.Count(given.expected), shown.pixels.size() / 5)
+        << "the client area is mostly " << shown.DominantColour();
+    const Rgb other = given.expected == kDefaultBackground ? given.painted : kDefaultBackground;
+    EXPECT_EQ(shown.Count(other), 0u) << "pixels of " << other;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -240,7 +250,8 @@ INSTANTIATE_TEST_SUITE_P(
                                      Rgb::FromHex(0xff0000), kDefaultBackground},
                     ResourceFileCase{"OriginalNameIgnored", "prog.bin", "corvanel.gtkrc",
                                      Rgb::FromHex(0xff0000), kDefaultBackground},
-                    ResourceFileCase{"None", "prog.bin", nullptr, {}, kDefaultBackground}),
+                    ResourceFileCase{"None", "prog.bin", nullptr, Rgb::FromHex(0xff0000),
+                                     kDefaultBackground}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- The diagnostic log

@@ -18,11 +18,26 @@ std::size_t Image::Count(Rgb colour) const
     return static_cast<std::size_t>(std::count(pixels.begin(), pixels.end(), colour));
 }
 
-Rgb Image::DominantColour() const
+namespace {
+
+std::unordered_map<std::uint32_t, std::size_t> CountColours(const std::vector<Rgb>& pixels)
 {
     std::unordered_map<std::uint32_t, std::size_t> counts;
     for (const Rgb& pixel : pixels)
         ++counts[std::uint32_t{pixel.red} << 16 | std::uint32_t{pixel.green} << 8 | pixel.blue];
+    return counts;
+}
+
+} // namespace
+
+std::size_t Image::DistinctColours() const
+{
+    return CountColours(pixels).size();
+}
+
+Rgb Image::DominantColour() const
+{
+    const auto counts = CountColours(pixels);
     const auto most =
         std::max_element(counts.begin(), counts.end(),
                          [](const auto& a, const auto& b) { return a.second < b.second; });

@@ -65,7 +65,8 @@ struct Image
 
     Rgb At(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
     std::size_t Count(Rgb colour) const;
-    // The colour that covers the most pixels: a window's background, whatever sits on it.
+    std::size_t DistinctColours() const;
+    // The colour that covers the most pixels.
     Rgb DominantColour() const;
 };
 

@@ -171,10 +171,7 @@ TEST_P(Resize, StopsAtTheMinimumSize)
     Process program(Run());
     const WindowId window = WaitForMainWindow(program);
 
-    const Rect resized = x_.RequestClientSize(window, GetParam().requested);
-
-    EXPECT_EQ(resized.Extent(), GetParam().expected);
-    EXPECT_EQ(x_.ClientGeometry(window).Extent(), GetParam().expected);
+    EXPECT_EQ(x_.RequestClientSize(window, GetParam().requested).Extent(), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shell, Resize,

@@ -1,0 +1,14 @@
+# AddressSanitizer + UndefinedBehaviorSanitizer for everything built from here on: the component
+# layer, the program, the fixtures and the tests, so that the end-to-end tests run instrumented
+# programs too. Run the suite with scripts/test-sanitized.sh, which sets the run-time options.
+#
+# Undefined behaviour never recovers: the first report ends the process, so no test can pass
+# while a report scrolls by.
+option(CORVANEL_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+
+if(CORVANEL_SANITIZE)
+  set(CORVANEL_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all)
+  # Whole stacks in reports, also through inlined and optimised frames.
+  add_compile_options(${CORVANEL_SANITIZER_FLAGS} -fno-omit-frame-pointer)
+  add_link_options(${CORVANEL_SANITIZER_FLAGS})
+endif()

@@ -1,7 +1,7 @@
 // Draws the program's pictures and writes them in the forms the program reads: the BMP glyphs and
-// menu bitmaps, the image-list stream, the icon group with its images, PNG copies of the icon and
-// a review sheet. The 16-pixel pictures are pixel maps authored here character by character; the
-// icon is vector art drawn with cairo at each of its sizes.
+// menu bitmaps, the image-list stream, the icon group with its images, PNG copies of the icon, the
+// no-drop pointer and a review sheet. The 16-pixel pictures are pixel maps authored here character
+// by character; the icon and the pointer are vector art drawn with cairo.
 //
 // Usage: draw_pictures <repository root>
 #include "components/bitmap.h"
@@ -739,6 +739,65 @@ Picture DrawIcon(int size)
     return icon;
 }
 
+// ---- The no-drop pointer: 32x32, tip at pixel (1,1) ----------------------------------------
+
+// The arrow's outline through pixel centres, tip first, so that its one-pixel black edge lies on
+// whole pixels where it runs straight.
+void ArrowPath(cairo_t* cr)
+{
+    const double points[][2] = {{1, 1},   {1, 18},   {5, 14},     {8.5, 21},
+                                {11, 20}, {8, 13.5}, {13.5, 13.5}};
+    cairo_move_to(cr, points[0][0] + 0.5, points[0][1] + 0.5);
+    for (const auto& point : points) {
+        cairo_line_to(cr, point[0] + 0.5, point[1] + 0.5);
+    }
+    cairo_close_path(cr);
+}
+
+// The "no entry" sign: a ring crossed by a bar from upper left to lower right.
+void NoEntryPath(cairo_t* cr, double centreX, double centreY, double radius)
+{
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, centreX, centreY, radius, 0, 2 * M_PI);
+    const double reach = radius * M_SQRT1_2;
+    cairo_move_to(cr, centreX - reach, centreY - reach);
+    cairo_line_to(cr, centreX + reach, centreY + reach);
+}
+
+cairo_surface_t* DrawNoDropPointer()
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 32, 32);
+    cairo_t* cr = cairo_create(surface);
+    // Sharp corners are cut, so that the tip's outline ends in pixel (1,1) and not above it.
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+    cairo_set_miter_limit(cr, 2);
+
+    ArrowPath(cr);
+    SetRgb(cr, 255, 255, 255);
+    cairo_fill_preserve(cr);
+    SetRgb(cr, 0, 0, 0);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+
+    // A white disc under the sign: its rim keeps the red apart from a red or dark ground, and
+    // the arrow's tail does not show through the ring.
+    const double centre = 23;
+    const double radius = 6.25;
+    const double redWidth = 2.5;
+    cairo_arc(cr, centre, centre, radius + redWidth / 2 + 1.5, 0, 2 * M_PI);
+    SetRgb(cr, 255, 255, 255);
+    cairo_fill(cr);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+    NoEntryPath(cr, centre, centre, radius);
+    SetRgb(cr, 214, 24, 28);
+    cairo_set_line_width(cr, redWidth);
+    cairo_stroke(cr);
+
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    return surface;
+}
+
 // ---- Encoding ------------------------------------------------------------------------------
 
 void PutLe16(Bytes& out, std::uint32_t value)
@@ -878,6 +937,12 @@ cairo_surface_t* SurfaceOf(const TRgbaImage& image)
     return surface;
 }
 
+enum class Ground
+{
+    Checkerboard,
+    Dark,
+};
+
 class ReviewSheet
 {
 public:
@@ -901,9 +966,10 @@ public:
     ReviewSheet(const ReviewSheet&) = delete;
     ReviewSheet& operator=(const ReviewSheet&) = delete;
 
-    // Shows a picture enlarged over a checkerboard at the pen, with a label above it, and moves
-    // the pen right.
-    void Show(const TRgbaImage& image, int zoom, const std::string& label)
+    // Shows a picture enlarged over a checkerboard (or a dark ground) at the pen, with a label
+    // above it, and moves the pen right.
+    void Show(const TRgbaImage& image, int zoom, const std::string& label,
+              Ground ground = Ground::Checkerboard)
     {
         const int width = image.width * zoom;
         const int height = image.height * zoom;
@@ -917,7 +983,8 @@ public:
         const int top = y_ + 20;
         for (int cy = 0; cy < height; cy += 8) {
             for (int cx = 0; cx < width; cx += 8) {
-                const double shade = (cx / 8 + cy / 8) % 2 == 0 ? 0.95 : 0.82;
+                const bool even = (cx / 8 + cy / 8) % 2 == 0;
+                const double shade = ground == Ground::Dark ? 0.16 : even ? 0.95 : 0.82;
                 cairo_set_source_rgb(cr_, shade, shade, shade);
                 cairo_rectangle(cr_, x_ + cx, top + cy, std::min(8, width - cx),
                                 std::min(8, height - cy));
@@ -962,15 +1029,52 @@ private:
     int rowHeight_ = 0;
 };
 
-void WritePng(const std::filesystem::path& path, const TRgbaImage& image)
+// A PNG as the cairo surface holds it, back to straight alpha.
+TRgbaImage ReadPng(const std::filesystem::path& path)
+{
+    cairo_surface_t* surface = cairo_image_surface_create_from_png(path.c_str());
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        throw std::runtime_error("cannot read " + path.string());
+    }
+    TRgbaImage image{
+        cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface), {}};
+    const int stride = cairo_image_surface_get_stride(surface) / 4;
+    const auto* data =
+        reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(surface));
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const std::uint32_t p = data[y * stride + x];
+            const std::uint32_t a = p >> 24;
+            auto straight = [a](std::uint32_t c) {
+                return static_cast<std::uint8_t>(a == 0 ? 0 : (c * 255 + a / 2) / a);
+            };
+            image.rgba.insert(image.rgba.end(), {straight(p >> 16 & 255), straight(p >> 8 & 255),
+                                                 straight(p & 255), static_cast<std::uint8_t>(a)});
+        }
+    }
+    cairo_surface_destroy(surface);
+    return image;
+}
+
+void WritePng(const std::filesystem::path& path, cairo_surface_t* surface)
 {
     std::filesystem::create_directories(path.parent_path());
-    cairo_surface_t* surface = SurfaceOf(image);
-    const cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
-    cairo_surface_destroy(surface);
-    if (status != CAIRO_STATUS_SUCCESS) {
+    if (cairo_surface_write_to_png(surface, path.c_str()) != CAIRO_STATUS_SUCCESS) {
         throw std::runtime_error("cannot write " + path.string());
     }
+}
+
+void WritePng(const std::filesystem::path& path, const TRgbaImage& image)
+{
+    cairo_surface_t* surface = SurfaceOf(image);
+    try {
+        WritePng(path, surface);
+    } catch (...) {
+        cairo_surface_destroy(surface);
+        throw;
+    }
+    cairo_surface_destroy(surface);
 }
 
 // The payload form a glyph property carries, so the sheet shows what the program will show.
@@ -1044,6 +1148,16 @@ int main(int argc, char** argv)
             }
             sheet.Gap();
         }
+        cairo_surface_t* noDrop = DrawNoDropPointer();
+        const std::filesystem::path noDropPath = resources / "cursors" / "crNoDrop.png";
+        WritePng(noDropPath, noDrop);
+        cairo_surface_destroy(noDrop);
+        const TRgbaImage noDropRead = ReadPng(noDropPath);
+        std::printf("cursors/crNoDrop.png        %3d transparent\n", CountTransparent(noDropRead));
+        sheet.Show(noDropRead, 4, "crNoDrop");
+        sheet.Show(noDropRead, 1, "on light");
+        sheet.Show(noDropRead, 1, "on dark", Ground::Dark);
+        sheet.Show(noDropRead, 4, "crNoDrop on dark", Ground::Dark);
         sheet.NewRow();
 
         const std::vector<Picture> listImages = {CubeImage(), QImage(), ScreenImage(),

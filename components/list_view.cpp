@@ -233,7 +233,7 @@ gboolean TListView::ButtonPressed(GdkEventButton* event)
     }
     if (event->button == 1 && dragMode_ == dmAutomatic && !dragging_ &&
         (event->type == GDK_BUTTON_PRESS || event->type == GDK_2BUTTON_PRESS)) {
-        BeginDrag(event->time);
+        BeginDrag(event->window, event->time);
         return TRUE;
     }
     return FALSE;
@@ -254,9 +254,10 @@ gboolean TListView::PointerMoved(GdkEventMotion*)
     return dragging_ ? TRUE : FALSE;
 }
 
-gboolean TListView::GrabBroken(GdkEventGrabBroken*)
+gboolean TListView::GrabBroken(GdkEventGrabBroken* event)
 {
-    if (dragging_)
+    // The press's own implicit grab gives way to the drag's; only the loss of that one ends it.
+    if (dragging_ && !event->implicit)
         EndDrag(GDK_CURRENT_TIME);
     return FALSE;
 }
@@ -273,10 +274,12 @@ gboolean TListView::PopupMenuRequested()
     return TRUE;
 }
 
-void TListView::BeginDrag(guint32 time)
+void TListView::BeginDrag(GdkWindow* window, guint32 time)
 {
-    // The drag starts at the press itself, with no movement threshold.
+    // The drag starts at the press itself, with no movement threshold, and holds the mouse on
+    // the window that took the press.
     dragging_ = true;
+    dragWindow_ = window;
     SetCaptureControl(this);
     ShowDragCursor(time);
 }
@@ -284,11 +287,10 @@ void TListView::BeginDrag(guint32 time)
 void TListView::ShowDragCursor(guint32 time)
 {
     // No control accepts drops, so every place shows the no-drop shape.
-    GdkWindow* window = gtk_widget_get_window(treeView_);
     const GdkGrabStatus status = gdk_pointer_grab(
-        window, FALSE,
+        dragWindow_, FALSE,
         static_cast<GdkEventMask>(GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK), nullptr,
-        NoDropCursor(gdk_window_get_display(window)), time);
+        NoDropCursor(gdk_window_get_display(dragWindow_)), time);
     if (status != GDK_GRAB_SUCCESS)
         EndDrag(time);
 }
@@ -296,6 +298,7 @@ void TListView::ShowDragCursor(guint32 time)
 void TListView::EndDrag(guint32 time)
 {
     dragging_ = false;
+    dragWindow_ = nullptr;
     ReleaseCapture(this);
     if (treeView_)
         gdk_display_pointer_ungrab(gtk_widget_get_display(treeView_), time);

@@ -61,7 +61,7 @@ private:
     gboolean PointerMoved(GdkEventMotion* event);
     gboolean GrabBroken(GdkEventGrabBroken* event);
     gboolean PopupMenuRequested();
-    void BeginDrag(guint32 time);
+    void BeginDrag(GdkWindow* window, guint32 time);
     void EndDrag(guint32 time);
     void ShowDragCursor(guint32 time);
 
@@ -81,4 +81,5 @@ private:
     GtkListStore* store_ = nullptr;
     std::vector<GdkPixbuf*> smallPixbufs_;
     bool dragging_ = false;
+    GdkWindow* dragWindow_ = nullptr;
 };

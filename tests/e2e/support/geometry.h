@@ -32,6 +32,8 @@ struct Rect
     Point Origin() const { return {x, y}; }
     Size Extent() const { return {width, height}; }
     Point Center() const { return {x + width / 2, y + height / 2}; }
+    // The same rectangle with its origin moved by offset: from window to root coordinates.
+    Rect Translated(Point offset) const { return {x + offset.x, y + offset.y, width, height}; }
     bool Contains(Point point) const
     {
         return point.x >= x && point.y >= y && point.x < x + width && point.y < y + height;

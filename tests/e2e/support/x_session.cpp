@@ -213,6 +213,13 @@ bool XSession::WindowIsViewable(WindowId window)
            attributes.map_state == IsViewable;
 }
 
+bool XSession::WindowIsVisible(WindowId window)
+{
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(display_, window, &attributes) &&
+           attributes.map_state == IsViewable && attributes.c_class == InputOutput;
+}
+
 void XSession::WaitUntilViewable(WindowId window, const Deadline& deadline)
 {
     Watch(window);
@@ -238,6 +245,18 @@ Rect XSession::ClientGeometry(WindowId window)
         !XTranslateCoordinates(display_, window, root_, 0, 0, &x, &y, &child))
         throw DriverError("Window " + Hex(window) + " is gone");
     return {x, y, static_cast<int>(width), static_cast<int>(height)};
+}
+
+std::vector<WindowId> XSession::Children(WindowId window)
+{
+    Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display_, window, &root, &parent, &children, &count))
+        throw DriverError("Window " + Hex(window) + " is gone");
+    std::vector<WindowId> result(children, children + count);
+    if (children)
+        XFree(children);
+    return result;
 }
 
 WindowId XSession::FrameOf(WindowId window)
@@ -299,7 +318,8 @@ std::vector<WindowId> XSession::ViewablePopups()
     return popups;
 }
 
-WindowId XSession::WaitForNewPopup(const std::vector<WindowId>& known, const Deadline& deadline)
+WindowId XSession::WaitForNewPopup(const std::vector<WindowId>& known, const Deadline& deadline,
+                                   const Process* owner)
 {
     Window found = None;
     WaitUntil(
@@ -314,8 +334,16 @@ WindowId XSession::WaitForNewPopup(const std::vector<WindowId>& known, const Dea
             }
             return false;
         },
-        deadline);
+        deadline, owner);
     return found;
+}
+
+WindowId XSession::KeyboardFocus()
+{
+    Window focus = None;
+    int revertTo;
+    XGetInputFocus(display_, &focus, &revertTo);
+    return focus;
 }
 
 Rect XSession::Configure(WindowId window, unsigned mask, Rect geometry)

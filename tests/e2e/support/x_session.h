@@ -119,11 +119,15 @@ public:
     WindowId WaitForClientWindow(const WindowMatch& match, const Process* owner = nullptr,
                                  const Deadline& deadline = Deadline());
     bool WindowIsViewable(WindowId window);
+    // Viewable and able to show pixels (not input-only); other windows may still cover it.
+    bool WindowIsVisible(WindowId window);
     void WaitUntilViewable(WindowId window, const Deadline& deadline = Deadline());
     // Until the window is unmapped or destroyed.
     void WaitUntilClosed(WindowId window, const Deadline& deadline = Deadline());
-    // The client area in root coordinates.
+    // The client area in root coordinates; for any other window, its area in root coordinates.
     Rect ClientGeometry(WindowId window);
+    // The window's children, bottom to top.
+    std::vector<WindowId> Children(WindowId window);
     // The window manager's frame around a client: its ancestor that is a child of the root.
     WindowId FrameOf(WindowId window);
     // The frame's outer rectangle, borders included, in root coordinates.
@@ -132,9 +136,12 @@ public:
     // Override-redirect windows a person can see (menus, tooltips, popups): mapped, drawn and
     // at least partly on the screen; bottom to top.
     std::vector<WindowId> ViewablePopups();
-    // The topmost viewable popup that is not among known.
+    // The topmost viewable popup that is not among known. Fails early if owner ends.
     WindowId WaitForNewPopup(const std::vector<WindowId>& known,
-                             const Deadline& deadline = Deadline());
+                             const Deadline& deadline = Deadline(), const Process* owner = nullptr);
+    // The window that has the keyboard focus (XGetInputFocus): toolkits often hand it to a
+    // helper child of their toplevel.
+    WindowId KeyboardFocus();
 
     // Properties. Missing properties read as empty results.
     std::optional<SizeHints> NormalHints(WindowId window);

@@ -1,0 +1,303 @@
+// The main window's layout as the screen shows it: where the list and the command buttons sit at
+// the designed size, at the minimum size and after the window grows, how a hovered button looks,
+// which control has the keyboard focus, and when the list needs its horizontal scroll bar.
+#include "xdriver.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace xdriver;
+
+constexpr const char* kTitle = "Corvanel";
+constexpr Size kDesignedSize{699, 185};
+constexpr Size kMinimumSize{400, 160};
+constexpr Size kLargerSize{900, 300};
+// GTK's built-in default style, which every run here gets (no resource file, a home of its own).
+constexpr Rgb kBackground = Rgb::FromHex(0xdcdad5);
+constexpr Rgb kPrelight = Rgb::FromHex(0xeeebe7);
+// The etched frame around the list and the style's thickness of a button's frame.
+constexpr int kListFrame = 2;
+constexpr int kButtonFrame = 2;
+// Where a button's glyph starts, from the left of its content.
+constexpr int kGlyphMargin = 11;
+// The columns' widths (the last one at its minimum): below this the list scrolls sideways.
+constexpr int kColumnsWidth = 20 + 30 + 150 + 150 + 150;
+
+// round(share * height / 185), halves away from zero: the middle buttons keep their share of the
+// designed height.
+int ShareOfHeight(int share, int height)
+{
+    return (2 * share * height + 185) / (2 * 185);
+}
+
+// The buttons, top to bottom, with the top each has at a client height.
+struct Button
+{
+    const char* name;
+    int (*top)(int height);
+};
+
+const Button kButtons[] = {
+    {"Start", [](int) { return 8; }},
+    {"Add", [](int height) { return ShareOfHeight(47, height) - 11; }},
+    {"Edit", [](int height) { return ShareOfHeight(75, height) - 11; }},
+    {"Delete", [](int height) { return ShareOfHeight(107, height) - 11; }},
+    {"Options", [](int height) { return ShareOfHeight(139, height) - 11; }},
+    {"Exit", [](int height) { return height - 28; }},
+};
+
+// A button's rectangle in client coordinates at a client size.
+Rect ButtonRect(const Button& button, Size client)
+{
+    return {client.width - 96, button.top(client.height), 92, 22};
+}
+
+// The list (its frame included) in client coordinates: anchored on all four sides.
+Rect ListRect(Size client)
+{
+    return {8, 8, client.width - 104, client.height - 14};
+}
+
+// Inside the button's frame and left of its glyph: neither picture nor caption ever covers it.
+Rect PlainPartOf(const Rect& button)
+{
+    return {button.x + kButtonFrame, button.y + kButtonFrame, kGlyphMargin,
+            button.height - 2 * kButtonFrame};
+}
+
+bool AllOf(const Image& image, Rgb colour)
+{
+    return image.Count(colour) == image.pixels.size();
+}
+
+class MainWindow : public testing::Test
+{
+protected:
+    // With native windows GDK gives every widget window an X window of its own, so the list's
+    // place can be read from the window tree; otherwise GDK draws child windows itself.
+    ProcessOptions Run(bool nativeWindows = false)
+    {
+        ProcessOptions options;
+        options.program = CORVANEL_BINARY;
+        options.setEnvironment["HOME"] = home_.Path().string();
+        options.unsetEnvironment = {"GTK2_RC_FILES", "GTK_RC_FILES"};
+        if (nativeWindows)
+            options.setEnvironment["GDK_NATIVE_WINDOWS"] = "1";
+        else
+            options.unsetEnvironment.push_back("GDK_NATIVE_WINDOWS");
+        return options;
+    }
+
+    WindowId WaitForMainWindow(const Process& program)
+    {
+        // Off the window, so that no button starts out hot.
+        x_.MovePointer({0, 0});
+        return x_.WaitForClientWindow({kTitle, program.Pid()}, &program);
+    }
+
+    // The size the window has once the window manager has answered the request.
+    Size Resize(WindowId window, Size requested)
+    {
+        return x_.RequestClientSize(window, requested).Extent();
+    }
+
+    Rect OnScreen(WindowId window, const Rect& inClient)
+    {
+        return inClient.Translated(x_.ClientGeometry(window).Origin());
+    }
+
+    Image WaitUntilAll(WindowId window, const Rect& inClient, Rgb colour,
+                       const std::string& awaited)
+    {
+        return x_.WaitForImage(OnScreen(window, inClient), awaited,
+                               [&](const Image& image) { return AllOf(image, colour); });
+    }
+
+    // The window the list draws in: the one visible child of the client area's window, which
+    // covers the whole client (the list's scrolled frame has no window of its own). Nothing while
+    // the windows are still being made.
+    std::optional<WindowId> ListWindow(WindowId window)
+    {
+        const Rect client = x_.ClientGeometry(window);
+        for (const WindowId child : x_.Children(window)) {
+            if (!x_.WindowIsVisible(child) || x_.ClientGeometry(child) != client)
+                continue;
+            std::vector<WindowId> inside;
+            for (const WindowId grandchild : x_.Children(child))
+                if (x_.WindowIsVisible(grandchild))
+                    inside.push_back(grandchild);
+            if (inside.size() == 1)
+                return inside.front();
+        }
+        return std::nullopt;
+    }
+
+    TempDir home_;
+    XSession x_;
+};
+
+// --- The list
+
+// Requests made one after another in one run, and the client size each ends at.
+struct SizeStep
+{
+    Size requested;
+    Size expected;
+};
+
+const std::vector<SizeStep> kSizeSteps = {
+    {kDesignedSize, kDesignedSize},
+    {kLargerSize, kLargerSize},
+    {{200, 100}, kMinimumSize},
+    {{kColumnsWidth + 108 - 1, 185}, {kColumnsWidth + 107, 185}},
+    {{kColumnsWidth + 108, 185}, {kColumnsWidth + 108, 185}},
+};
+
+TEST_F(MainWindow, TheListsWindowFillsItsAnchoredPlaceLessTheScrollBar)
+{
+    Process program(Run(true));
+    const WindowId window = WaitForMainWindow(program);
+    // What the horizontal scroll bar takes off the list's height, wherever it shows.
+    std::vector<int> barHeights;
+    for (const SizeStep& step : kSizeSteps) {
+        const Size client = Resize(window, step.requested);
+        ASSERT_EQ(client, step.expected) << "requested " << step.requested;
+        const Rect place = ListRect(client);
+        // Inside the frame.
+        const Rect inner{place.x + kListFrame, place.y + kListFrame, place.width - 2 * kListFrame,
+                         place.height - 2 * kListFrame};
+        const bool scrolls = inner.width < kColumnsWidth;
+        Rect shown;
+        x_.PollUntil("the list to be laid out for " + std::to_string(client.width) + "x" +
+                         std::to_string(client.height),
+                     [&] {
+                         const std::optional<WindowId> list = ListWindow(window);
+                         if (!list)
+                             return false;
+                         const Point origin = x_.ClientGeometry(window).Origin();
+                         shown = x_.ClientGeometry(*list).Translated({-origin.x, -origin.y});
+                         return shown.Origin() == inner.Origin() && shown.width == inner.width &&
+                                (scrolls ? shown.height < inner.height
+                                         : shown.height == inner.height);
+                     });
+        if (scrolls)
+            barHeights.push_back(inner.height - shown.height);
+    }
+    ASSERT_EQ(barHeights.size(), 2u);
+    EXPECT_EQ(barHeights[0], barHeights[1]) << "the bar's height does not depend on the size";
+}
+
+TEST_F(MainWindow, TheListShowsExactlyInItsPlace)
+{
+    Process program(Run());
+    const WindowId window = WaitForMainWindow(program);
+    for (const SizeStep& step : kSizeSteps) {
+        const Size client = Resize(window, step.requested);
+        ASSERT_EQ(client, step.expected) << "requested " << step.requested;
+        const Rect place = ListRect(client);
+        const int right = place.x + place.width - 1;
+        const int bottom = place.y + place.height - 1;
+        // No background shows on the place's edges, and just outside them all is background. A
+        // horizontal scroll bar takes the bottom of the place, below the frame: only the upper
+        // half of the sides is the frame's for sure.
+        const std::vector<Rect> edges = {{place.x, place.y, place.width, 1},
+                                         {place.x, place.y, 1, place.height / 2},
+                                         {right, place.y, 1, place.height / 2},
+                                         {place.x, bottom, place.width, 1}};
+        const std::vector<Rect> outside = {{place.x - 1, place.y - 1, place.width + 2, 1},
+                                           {place.x - 1, place.y - 1, 1, place.height + 2},
+                                           {right + 1, place.y - 1, 1, place.height + 2},
+                                           {place.x - 1, bottom + 1, place.width + 2, 1}};
+        std::ostringstream awaited;
+        awaited << "the list's frame around " << place << " at " << client;
+        x_.PollUntil(awaited.str(), [&] {
+            for (const Rect& edge : edges)
+                if (x_.Capture(OnScreen(window, edge)).Count(kBackground) != 0)
+                    return false;
+            for (const Rect& around : outside)
+                if (!AllOf(x_.Capture(OnScreen(window, around)), kBackground))
+                    return false;
+            return true;
+        });
+    }
+}
+
+// --- The buttons
+
+TEST_F(MainWindow, AHoveredButtonShowsItsPrelightBoxWhereItBelongs)
+{
+    Process program(Run());
+    const WindowId window = WaitForMainWindow(program);
+    for (const Size requested : {kDesignedSize, kLargerSize, Size{200, 100}}) {
+        const Size client = Resize(window, requested);
+        std::optional<Rect> previous;
+        for (const Button& button : kButtons) {
+            SCOPED_TRACE(std::string(button.name) + " at " + std::to_string(client.width) + "x" +
+                         std::to_string(client.height));
+            const Rect place = ButtonRect(button, client);
+            x_.MovePointer(OnScreen(window, PlainPartOf(place)).Center());
+            WaitUntilAll(window, PlainPartOf(place), kPrelight, "the hovered button's box");
+            // The box covers the button's rectangle, frame and all, and nothing around it.
+            const Image box = x_.Capture(OnScreen(window, place));
+            for (int x = 0; x < place.width; ++x) {
+                EXPECT_NE(box.At(x, 0), kBackground) << "top edge at " << x;
+                EXPECT_NE(box.At(x, place.height - 1), kBackground) << "bottom edge at " << x;
+            }
+            for (int y = 0; y < place.height; ++y) {
+                EXPECT_NE(box.At(0, y), kBackground) << "left edge at " << y;
+                EXPECT_NE(box.At(place.width - 1, y), kBackground) << "right edge at " << y;
+            }
+            EXPECT_TRUE(AllOf(x_.Capture(OnScreen(window, {place.x, place.y - 1, place.width, 1})),
+                              kBackground));
+            EXPECT_TRUE(AllOf(
+                x_.Capture(OnScreen(window, {place.x, place.y + place.height, place.width, 1})),
+                kBackground));
+            EXPECT_TRUE(AllOf(
+                x_.Capture(OnScreen(window, {place.x + place.width, place.y, 1, place.height})),
+                kBackground));
+            // The button the pointer left is flat again.
+            if (previous)
+                WaitUntilAll(window, PlainPartOf(*previous), kBackground,
+                             "the button the pointer left to lose its box");
+            previous = place;
+        }
+        x_.MovePointer({0, 0});
+        WaitUntilAll(window, PlainPartOf(*previous), kBackground,
+                     "the last button to lose its box");
+    }
+}
+
+// --- The keyboard focus
+
+TEST_F(MainWindow, TheListHasTheKeyboardFocusFromTheStart)
+{
+    Process program(Run());
+    const WindowId window = WaitForMainWindow(program);
+    x_.WaitUntil("the window to be active", [&] {
+        const std::vector<long> active = x_.Cardinals(x_.Root(), "_NET_ACTIVE_WINDOW");
+        return active.size() == 1 && static_cast<WindowId>(active.front()) == window;
+    });
+    // GTK hands the X focus to a helper child of its toplevel.
+    x_.WaitUntil("the keyboard focus to be in the window", [&] {
+        const WindowId focus = x_.KeyboardFocus();
+        if (focus == window)
+            return true;
+        for (const WindowId child : x_.Children(window))
+            if (child == focus)
+                return true;
+        return false;
+    });
+    // Escape closes the window only when the list has the focus: its key handler does it.
+    x_.TapKey(XK_Escape);
+    EXPECT_EQ(program.WaitForExit(), ExitStatus::Exited(0));
+}
+
+} // namespace

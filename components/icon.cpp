@@ -1,7 +1,6 @@
 #include "components/icon.h"
 
 #include "components/exception.h"
-#include "components/resources.h"
 
 #include <string>
 
@@ -17,12 +16,29 @@ std::optional<TIcon> TIcon::FromResource(std::string_view groupName)
         if (!image)
             throw EResNotFound("Icon image " + std::to_string(entry.id) + " of " +
                                std::string(groupName) + " not found");
-        icon.images_.push_back(DecodeIconImage(image->Bytes()));
+        CheckIconImage(image->Bytes());
+        icon.resources_.push_back(*image);
     }
+    icon.images_.resize(icon.entries_.size());
     return icon;
+}
+
+const TRgbaImage& TIcon::Image(std::size_t index) const
+{
+    TRgbaImage& image = images_[index];
+    if (image.width == 0)
+        image = DecodeIconImage(resources_[index].Bytes());
+    return image;
 }
 
 const TRgbaImage& TIcon::BestFit(int width) const
 {
-    return images_[BestFitIcon(entries_, width)];
+    return Image(BestFitIcon(entries_, width));
+}
+
+const std::vector<TRgbaImage>& TIcon::Images() const
+{
+    for (std::size_t i = 0; i < images_.size(); ++i)
+        Image(i);
+    return images_;
 }

@@ -43,7 +43,7 @@ std::vector<TIconEntry> ParseIconGroup(std::span<const std::uint8_t> group)
     return entries;
 }
 
-TRgbaImage DecodeIconImage(std::span<const std::uint8_t> image)
+void CheckIconImage(std::span<const std::uint8_t> image)
 {
     const std::uint32_t headerSize = ReadLe32(image, 0, "icon image header");
     if (headerSize != kInfoHeaderSize) {
@@ -65,24 +65,32 @@ TRgbaImage DecodeIconImage(std::span<const std::uint8_t> image)
         throw EInvalidGraphic("Invalid icon image: only uncompressed 32-bit images are supported");
     }
     const auto side = static_cast<std::size_t>(width);
-    const std::size_t pixelBytes = side * side * 4;
     const std::size_t maskStride = (side + 31) / 32 * 4;
-    if (image.size() - kInfoHeaderSize < pixelBytes + maskStride * side) {
+    if (image.size() - kInfoHeaderSize < side * side * 4 + maskStride * side) {
         throw EInvalidGraphic("Invalid icon image: the data ends before its pixels and mask");
     }
+}
+
+TRgbaImage DecodeIconImage(std::span<const std::uint8_t> image)
+{
+    CheckIconImage(image);
+    const auto side = static_cast<std::size_t>(ReadLe32(image, 4, "icon image header"));
+    const std::size_t pixelBytes = side * side * 4;
+    const std::size_t maskStride = (side + 31) / 32 * 4;
     const std::uint8_t* const pixels = image.data() + kInfoHeaderSize;
     const std::uint8_t* const mask = pixels + pixelBytes;
 
     TRgbaImage decoded;
-    decoded.width = width;
-    decoded.height = width;
+    decoded.width = static_cast<int>(side);
+    decoded.height = static_cast<int>(side);
     decoded.rgba.resize(pixelBytes);
+    std::uint8_t* target = decoded.rgba.data();
     for (std::size_t y = 0; y < side; ++y) {
         const std::size_t storedRow = side - 1 - y;
-        for (std::size_t x = 0; x < side; ++x) {
-            const std::uint8_t* source = pixels + (storedRow * side + x) * 4;
-            std::uint8_t* target = decoded.rgba.data() + (y * side + x) * 4;
-            const bool masked = (mask[storedRow * maskStride + x / 8] >> (7 - x % 8) & 1) != 0;
+        const std::uint8_t* source = pixels + storedRow * side * 4;
+        const std::uint8_t* const maskRow = mask + storedRow * maskStride;
+        for (std::size_t x = 0; x < side; ++x, source += 4, target += 4) {
+            const bool masked = (maskRow[x / 8] >> (7 - x % 8) & 1) != 0;
             target[0] = source[2];
             target[1] = source[1];
             target[2] = source[0];

@@ -14,9 +14,9 @@ GtkWidget* ToolButtonStyleWidget()
         gtk_toolbar_insert(GTK_TOOLBAR(toolbar), item, 0);
         gtk_container_add(GTK_CONTAINER(toolButtonWindow), toolbar);
         gtk_widget_show_all(toolbar);
-        gtk_widget_realize(toolButtonWindow);
+        // Never realized: inside a toplevel the button has its style already, and an X window
+        // of its own would only cost start-up time.
         toolButtonButton = gtk_bin_get_child(GTK_BIN(item));
-        gtk_widget_realize(toolButtonButton);
     }
     return toolButtonButton;
 }

@@ -268,6 +268,19 @@ private:
         }
     }
 
+    // Pictures make up most of a description: their digits are read without the locale's
+    // classification calls.
+    static int HexDigitValue(char c)
+    {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    }
+
     TDescriptionValue::Binary ReadBinary()
     {
         Advance(); // <
@@ -282,11 +295,9 @@ private:
                 Advance();
                 return bytes;
             }
-            if (!std::isxdigit(static_cast<unsigned char>(c)))
+            const int digit = HexDigitValue(c);
+            if (digit < 0)
                 Fail("a hexadecimal digit or '>'");
-            const int digit = std::isdigit(static_cast<unsigned char>(c))
-                                  ? c - '0'
-                                  : std::tolower(static_cast<unsigned char>(c)) - 'a' + 10;
             if (high < 0) {
                 high = digit;
             } else {

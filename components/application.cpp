@@ -57,6 +57,7 @@ FailureFacts Describe(std::exception_ptr failure)
         return {exception.ClassName(), exception.Message(), exception.Site(),
                 exception.Backtrace(), false};
     } catch (const std::bad_alloc&) {
+        // Memory ran out: reported under the name the other failure kinds follow.
         return {"EOutOfMemory", "Out of memory", 0, CurrentBacktrace(), false};
     } catch (const std::exception& exception) {
         return {CurrentExceptionTypeName(), exception.what(), 0, CurrentBacktrace(), false};

@@ -46,8 +46,6 @@ CORVANEL_EXCEPTION_KIND(EResNotFound, Exception)
 CORVANEL_EXCEPTION_KIND(EReadError, Exception)
 // Picture data that cannot be decoded.
 CORVANEL_EXCEPTION_KIND(EInvalidGraphic, Exception)
-CORVANEL_EXCEPTION_KIND(EOutOfMemory, Exception)
-CORVANEL_EXCEPTION_KIND(EInvalidPointer, Exception)
 
 // Processor faults, raised at the faulting instruction.
 CORVANEL_EXCEPTION_KIND(EExternal, Exception)

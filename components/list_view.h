@@ -46,8 +46,6 @@ public:
     TImageList* SmallImages() const { return smallImages_; }
     // The tree view inside the scrolled frame.
     GtkWidget* TreeView() const { return treeView_; }
-    // True while a drag started in the list holds the mouse.
-    bool Dragging() const { return dragging_; }
 
 protected:
     GtkWidget* CreateWidget() override;

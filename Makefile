@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: build run test deps test-deps clean
+.PHONY: build run test package bench deps test-deps clean
 
 build: deps
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -14,6 +14,15 @@ run: build
 
 test: test-deps build
 	scripts/with-x.sh ctest --test-dir $(BUILD_DIR) --output-on-failure
+
+package: build
+	cmake --build $(BUILD_DIR) --target package
+
+# Start-up, memory and idle figures against a bare-GTK program (see bench/README.md).
+bench: test-deps build
+	cmake -S bench -B $(BUILD_DIR)/bench -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD_DIR)/bench -j $(JOBS)
+	scripts/with-x.sh $(BUILD_DIR)/bench/startup-bench $(BUILD_DIR)/corvanel $(BUILD_DIR)/bench/floor
 
 deps:
 	scripts/install-deps.sh build

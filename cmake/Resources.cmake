@@ -34,6 +34,8 @@ function(corvanel_add_resource_bundle target)
       list(APPEND depends ${PROJECT_SOURCE_DIR}/${path})
     endforeach()
     list(APPEND depends ${xml_abs})
+    # A new entry in the list takes effect at the next build, not only after a fresh configure.
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${xml_abs})
   endif()
   set(manifest ${bundle_dir}/bundle.gresource.xml)
   file(WRITE ${manifest}.in

@@ -3,9 +3,9 @@
 # Usage: scripts/install-deps.sh [build|test]   (test adds the X server, window manager and fonts)
 set -euo pipefail
 
-packages=(g++ make cmake pkg-config libgtk2.0-dev libx11-dev)
+packages=(g++ make cmake pkg-config libgtk2.0-dev libx11-dev dpkg-dev file)
 if [ "${1:-build}" = test ]; then
-  packages+=(libgtest-dev xvfb openbox libxtst-dev libxfixes-dev fonts-dejavu-core x11-utils valgrind)
+  packages+=(libgtest-dev xvfb openbox libxtst-dev libxfixes-dev fonts-dejavu-core x11-utils valgrind desktop-file-utils libxdamage-dev strace)
 fi
 
 missing=()

@@ -204,6 +204,8 @@ TEST_P(BadInput, HasTheOutcomeItShould)
         if (c.reportAFailure) {
             // The first button raises a failure; its report writes the diagnostic lines.
             const Rect client = x_.ClientGeometry(window);
+            x_.WaitForImage(client, "the fixture's buttons drawn",
+                            [](const Image& image) { return image.DistinctColours() > 8; });
             x_.MovePointer({client.x + 100, client.y + 15});
             x_.Click();
             const WindowId box = x_.WaitForClientWindow({"fixture_failures", program.Pid()}, &program);

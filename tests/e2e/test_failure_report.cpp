@@ -32,9 +32,13 @@ protected:
         return options;
     }
 
+    // The fixture's window once it is drawn, so that clicks reach the buttons it shows.
     WindowId WaitForFixtureWindow(const Process& program)
     {
-        return x_.WaitForClientWindow({"Failures", program.Pid()}, &program);
+        const WindowId window = x_.WaitForClientWindow({"Failures", program.Pid()}, &program);
+        x_.WaitForImage(x_.ClientGeometry(window), "the fixture's buttons drawn",
+                        [](const Image& image) { return image.DistinctColours() > 8; });
+        return window;
     }
 
     void ClickButton(WindowId window, FixtureButton button)

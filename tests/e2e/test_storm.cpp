@@ -120,8 +120,17 @@ TEST_F(Storm, TheWindowStaysRightAndDoesNotGrow)
     x_.RequestClientSize(window_, {699, 185});
     x_.MovePointer(At(300, 100));
     const Rect buttons{At(0, 0).x + 598, At(0, 0).y, 101, 185};
+    // No button lit: near its right end every button shows the background, as the client
+    // area's top right corner does.
+    auto nothingLit = [&](const Image& image) {
+        const Rgb background = image.At(100, 1);
+        for (int top : {8, 36, 64, 96, 128, 157})
+            if (!(image.At(603 + 92 - 3 - 598, top + 11) == background))
+                return false;
+        return true;
+    };
     for (const Rect designed : {Rect{603, 8, 92, 22}, Rect{603, 157, 92, 22}}) {
-        const Image before = x_.Capture(buttons);
+        const Image before = x_.WaitForImage(buttons, "no button lit", nothingLit);
         x_.MovePointer(At(designed.x + designed.width - 3, designed.y + designed.height / 2));
         const Image lit = x_.WaitForImage(buttons, "the hovered button's box", [&](const Image& now) {
             return ChangedArea(before, now).width > 0;
@@ -129,9 +138,6 @@ TEST_F(Storm, TheWindowStaysRightAndDoesNotGrow)
         const Rect changed = ChangedArea(before, lit);
         EXPECT_EQ((Rect{changed.x + 598, changed.y, changed.width, changed.height}), designed);
         x_.MovePointer(At(300, 100));
-        x_.WaitForImage(buttons, "the box gone again", [&](const Image& now) {
-            return ChangedArea(before, now).width == 0;
-        });
     }
 
     // Still answering: Escape in the list closes it.

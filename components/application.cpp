@@ -54,8 +54,8 @@ FailureFacts Describe(std::exception_ptr failure)
     } catch (const EAbort& abort) {
         return {abort.ClassName(), abort.Message(), abort.Site(), abort.Backtrace(), true};
     } catch (const Exception& exception) {
-        return {exception.ClassName(), exception.Message(), exception.Site(),
-                exception.Backtrace(), false};
+        return {exception.ClassName(), exception.Message(), exception.Site(), exception.Backtrace(),
+                false};
     } catch (const std::bad_alloc&) {
         // Memory ran out: reported under the name the other failure kinds follow.
         return {"EOutOfMemory", "Out of memory", 0, CurrentBacktrace(), false};
@@ -210,10 +210,10 @@ void TApplication::ShowFailureBox(const std::string& text)
     if (mainForm_ && mainForm_->Handle() && gtk_widget_get_visible(mainForm_->Handle()))
         parent = GTK_WINDOW(mainForm_->Handle());
     // The text is data, never a format or markup.
-    GtkWidget* dialog = gtk_message_dialog_new(
-        parent, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_NONE, "%s%s%s%s%s", text.c_str(),
-        "\n\n", "Press OK to ignore and risk data corruption.", "\n",
-        "Press Cancel to kill the program.");
+    GtkWidget* dialog = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
+                                               GTK_BUTTONS_NONE, "%s%s%s%s%s", text.c_str(), "\n\n",
+                                               "Press OK to ignore and risk data corruption.", "\n",
+                                               "Press Cancel to kill the program.");
     gtk_dialog_add_buttons(GTK_DIALOG(dialog), GTK_STOCK_CANCEL, GTK_RESPONSE_CANCEL, GTK_STOCK_OK,
                            GTK_RESPONSE_OK, nullptr);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);

@@ -26,8 +26,7 @@ public:
     // `reference` refers to the new form before its construction starts, and is reset when
     // construction fails. The first form made becomes the main form; its window is created at
     // once, still hidden.
-    template <typename Form>
-    void CreateForm(Form*& reference);
+    template <typename Form> void CreateForm(Form*& reference);
 
     // Shows the main form and runs the event loop until Terminate.
     void Run();
@@ -73,8 +72,7 @@ extern TApplication* Application;
 // Ends the process at once with `status`, after flushing what was written.
 [[noreturn]] void EndProcessNow(int status);
 
-template <typename Form>
-void TApplication::CreateForm(Form*& reference)
+template <typename Form> void TApplication::CreateForm(Form*& reference)
 {
     void* memory = ::operator new(sizeof(Form));
     reference = static_cast<Form*>(memory);

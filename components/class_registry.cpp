@@ -9,8 +9,7 @@
 
 namespace {
 
-template <typename Component>
-TComponent* Make(TComponent* owner)
+template <typename Component> TComponent* Make(TComponent* owner)
 {
     return new Component(owner);
 }
@@ -18,8 +17,8 @@ TComponent* Make(TComponent* owner)
 using Factory = TComponent* (*)(TComponent*);
 
 const std::pair<std::string_view, Factory> kClasses[] = {
-    {"TImageList", &Make<TImageList>},   {"TListView", &Make<TListView>},
-    {"TMenuItem", &Make<TMenuItem>},     {"TPopupMenu", &Make<TPopupMenu>},
+    {"TImageList", &Make<TImageList>},     {"TListView", &Make<TListView>},
+    {"TMenuItem", &Make<TMenuItem>},       {"TPopupMenu", &Make<TPopupMenu>},
     {"TSpeedButton", &Make<TSpeedButton>},
 };
 

@@ -46,9 +46,8 @@ void ClientAreaRealize(GtkWidget* widget)
     attributes.visual = gtk_widget_get_visual(widget);
     attributes.colormap = gtk_widget_get_colormap(widget);
     attributes.event_mask = gtk_widget_get_events(widget) | GDK_EXPOSURE_MASK;
-    GdkWindow* window =
-        gdk_window_new(gtk_widget_get_parent_window(widget), &attributes,
-                       GDK_WA_X | GDK_WA_Y | GDK_WA_VISUAL | GDK_WA_COLORMAP);
+    GdkWindow* window = gdk_window_new(gtk_widget_get_parent_window(widget), &attributes,
+                                       GDK_WA_X | GDK_WA_Y | GDK_WA_VISUAL | GDK_WA_COLORMAP);
     gtk_widget_set_window(widget, window);
     gdk_window_set_user_data(window, widget);
     widget->style = gtk_style_attach(widget->style, window);

@@ -51,12 +51,13 @@ bool TControl::SetProperty(const TDescriptionProperty& property, TDescriptionRea
         designed_.height = reader.Integer(value, 0, 32767);
     else if (path == "Anchors")
         anchors_ = reader.SetOf<TAnchors>(
-            value, {{"akLeft", akLeft}, {"akTop", akTop}, {"akRight", akRight}, {"akBottom", akBottom}});
+            value,
+            {{"akLeft", akLeft}, {"akTop", akTop}, {"akRight", akRight}, {"akBottom", akBottom}});
     else if (path == "Caption")
         caption_ = reader.String(value);
     else if (path == "PopupMenu")
-        reader.Reference<TPopupMenu>(value, [this](TPopupMenu* menu) { popupMenu_ = menu; },
-                                     "TPopupMenu");
+        reader.Reference<TPopupMenu>(
+            value, [this](TPopupMenu* menu) { popupMenu_ = menu; }, "TPopupMenu");
     else if (path == "ParentFont")
         parentFont_ = reader.Boolean(value);
     else if (path == "Visible")

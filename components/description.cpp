@@ -207,11 +207,20 @@ private:
                 continue;
             }
             switch (Peek()) {
-            case '"': text += '"'; break;
-            case '\\': text += '\\'; break;
-            case 'n': text += '\n'; break;
-            case 't': text += '\t'; break;
-            default: Fail("one of the escapes \\\" \\\\ \\n \\t");
+            case '"':
+                text += '"';
+                break;
+            case '\\':
+                text += '\\';
+                break;
+            case 'n':
+                text += '\n';
+                break;
+            case 't':
+                text += '\t';
+                break;
+            default:
+                Fail("one of the escapes \\\" \\\\ \\n \\t");
             }
             Advance();
         }

@@ -72,13 +72,13 @@ public:
     }
 
     // A handler method of the form, named by an identifier, as the event type Event.
-    template <typename Event>
-    Event Handler(const TDescriptionValue& value)
+    template <typename Event> Event Handler(const TDescriptionValue& value)
     {
         std::any bound = BindMethod(value);
         if (auto* event = std::any_cast<Event>(&bound))
             return *event;
-        Fail(value.place, "handler '" + Identifier(value) + "' has the wrong parameters for this event");
+        Fail(value.place,
+             "handler '" + Identifier(value) + "' has the wrong parameters for this event");
     }
 
     // A component of the form named by an identifier, of class Component. It may be written
@@ -88,11 +88,12 @@ public:
                    const char* expectedClass)
     {
         const std::string name = Identifier(value);
-        pendingReferences_.push_back({value.place, [=, this](TComponent* found) {
+        pendingReferences_.push_back({value.place,
+                                      [=, this](TComponent* found) {
                                           auto* typed = dynamic_cast<Component*>(found);
                                           if (!typed)
-                                              Fail(value.place, "'" + name + "' is not a " +
-                                                                    expectedClass);
+                                              Fail(value.place,
+                                                   "'" + name + "' is not a " + expectedClass);
                                           assign(typed);
                                       },
                                       name});

@@ -25,8 +25,8 @@ FILE* LogStream()
     if (!logOpenTried) {
         logOpenTried = true;
         // Non-blocking, so that a FIFO with no reader fails at once instead of hanging.
-        const int fd = open(logFileName.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC,
-                            0666);
+        const int fd =
+            open(logFileName.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
         if (fd >= 0) {
             fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
             logFile = fdopen(fd, "a");
@@ -44,8 +44,7 @@ FILE* LogStream()
 void ConfigureDiagnosticLog(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i)
-        if (std::strncmp(argv[i], kLogOption.data(), kLogOption.size()) == 0)
-        {
+        if (std::strncmp(argv[i], kLogOption.data(), kLogOption.size()) == 0) {
             logNamed = true;
             logFileName = argv[i] + kLogOption.size();
         }
@@ -67,7 +66,8 @@ void DiagnosticBacktrace(const std::vector<void*>& frames)
         backtrace_symbols(frames.data(), static_cast<int>(frames.size())), &std::free);
     for (std::size_t i = 0; i < frames.size(); ++i) {
         char address[32];
-        std::snprintf(address, sizeof address, "  $%016zx", reinterpret_cast<std::size_t>(frames[i]));
+        std::snprintf(address, sizeof address, "  $%016zx",
+                      reinterpret_cast<std::size_t>(frames[i]));
         std::string line = address;
         if (symbols) {
             line += "  ";

@@ -43,8 +43,8 @@ void ReportDrawingResourcesStillHeld()
 {
     for (const auto& [resource, kind] : Held()) {
         char line[96];
-        std::snprintf(line, sizeof line, "Drawing resource still held at exit: %s %p",
-                      kind.c_str(), resource);
+        std::snprintf(line, sizeof line, "Drawing resource still held at exit: %s %p", kind.c_str(),
+                      resource);
         DiagnosticLine(line);
     }
 }

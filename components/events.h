@@ -10,7 +10,13 @@
 using TWord = std::uint16_t;
 
 // Modifiers held when a key event arrives. Lock keys and mouse buttons never enter the set.
-enum TShiftStateElement { ssShift, ssAlt, ssCtrl, ssMeta };
+enum TShiftStateElement
+{
+    ssShift,
+    ssAlt,
+    ssCtrl,
+    ssMeta
+};
 using TShiftState = TSet<TShiftStateElement>;
 
 // Virtual key codes of the keys the program looks at.

@@ -20,7 +20,8 @@ std::vector<void*> CaptureBacktrace()
 // noinline keeps this constructor's caller, the code that made the failure, one frame up.
 __attribute__((noinline)) Exception::Exception(std::string message)
     : message_(std::move(message)),
-      site_(reinterpret_cast<std::uintptr_t>(__builtin_extract_return_addr(__builtin_return_address(0)))),
+      site_(reinterpret_cast<std::uintptr_t>(
+          __builtin_extract_return_addr(__builtin_return_address(0)))),
       backtrace_(CaptureBacktrace())
 {
 }

@@ -38,6 +38,6 @@ std::string ExecutableTitle(const std::string& executablePath)
 {
     const std::string::size_type nameStart = executablePath.find_last_of('/') + 1;
     const std::string::size_type dot = ExtensionDot(executablePath);
-    return executablePath.substr(nameStart, dot == std::string::npos ? std::string::npos
-                                                                      : dot - nameStart);
+    return executablePath.substr(nameStart,
+                                 dot == std::string::npos ? std::string::npos : dot - nameStart);
 }

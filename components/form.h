@@ -4,7 +4,11 @@
 #include "components/form_class.h"
 #include "components/win_control.h"
 
-enum TPosition { poDesigned, poScreenCenter };
+enum TPosition
+{
+    poDesigned,
+    poScreenCenter
+};
 
 struct TSizeConstraints
 {

@@ -51,14 +51,12 @@ TFormClass::Field Field(std::string name, Component* Form::*member)
             }};
 }
 
-template <typename Form>
-TFormClass::Method Method(std::string name, void (Form::*method)(TObject*))
+template <typename Form> TFormClass::Method Method(std::string name, void (Form::*method)(TObject*))
 {
     return {std::move(name), [method](TForm& form) {
                 auto* self = &static_cast<Form&>(form);
-                return std::any(TNotifyEvent([self, method](TObject* sender) {
-                    (self->*method)(sender);
-                }));
+                return std::any(
+                    TNotifyEvent([self, method](TObject* sender) { (self->*method)(sender); }));
             }};
 }
 
@@ -67,9 +65,9 @@ TFormClass::Method Method(std::string name, void (Form::*method)(TObject*, TWord
 {
     return {std::move(name), [method](TForm& form) {
                 auto* self = &static_cast<Form&>(form);
-                return std::any(TKeyEvent([self, method](TObject* sender, TWord& key,
-                                                         TShiftState shift) {
-                    (self->*method)(sender, key, shift);
-                }));
+                return std::any(
+                    TKeyEvent([self, method](TObject* sender, TWord& key, TShiftState shift) {
+                        (self->*method)(sender, key, shift);
+                    }));
             }};
 }

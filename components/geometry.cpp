@@ -29,8 +29,8 @@ Span AnchorAxis(int designedStart, int designedSize, bool nearAnchored, bool far
     } else if (!nearAnchored && designedClient > 0) {
         // Neither side: the centre keeps its fraction of the client size.
         const int centre = (designedStart + designedEnd) / 2;
-        span.start = static_cast<int>(MulDivRounded(client, centre, designedClient)) -
-                     designedSize / 2;
+        span.start =
+            static_cast<int>(MulDivRounded(client, centre, designedClient)) - designedSize / 2;
     }
     if (span.size < 0)
         span.size = 0;

@@ -14,7 +14,10 @@ struct TRect
 
     int Right() const { return left + width; }
     int Bottom() const { return top + height; }
-    bool Contains(int x, int y) const { return x >= left && x < Right() && y >= top && y < Bottom(); }
+    bool Contains(int x, int y) const
+    {
+        return x >= left && x < Right() && y >= top && y < Bottom();
+    }
     bool operator==(const TRect&) const = default;
 };
 
@@ -25,7 +28,13 @@ struct TSize
     bool operator==(const TSize&) const = default;
 };
 
-enum TAnchorKind { akLeft, akTop, akRight, akBottom };
+enum TAnchorKind
+{
+    akLeft,
+    akTop,
+    akRight,
+    akBottom
+};
 using TAnchors = TSet<TAnchorKind>;
 
 // a * b / c, with the product formed exactly in 64 bits and the quotient rounded to the nearest

@@ -13,8 +13,7 @@
 // Hands a failure caught at the toolkit boundary to the application (see TApplication).
 void ReportCallbackFailure(std::exception_ptr failure) noexcept;
 
-template <typename Result, typename Body>
-Result GuardedCall(Result fallback, Body&& body) noexcept
+template <typename Result, typename Body> Result GuardedCall(Result fallback, Body&& body) noexcept
 {
     try {
         return body();
@@ -24,8 +23,7 @@ Result GuardedCall(Result fallback, Body&& body) noexcept
     }
 }
 
-template <typename Body>
-void GuardedCall(Body&& body) noexcept
+template <typename Body> void GuardedCall(Body&& body) noexcept
 {
     try {
         body();
@@ -41,8 +39,7 @@ struct NoFallback
 {
 };
 
-template <typename Method>
-struct SignalMethod;
+template <typename Method> struct SignalMethod;
 
 // A member function Target::Method(Args...) handles a signal whose handler receives the emitting
 // instance, then Args..., then the user data (the target). The target is never called once its
@@ -56,7 +53,8 @@ struct SignalMethod<Result (Target::*)(Args...)>
     static Result Trampoline(gpointer /*instance*/, Args... args, gpointer data) noexcept
     {
         auto* target = static_cast<Target*>(data);
-        constexpr bool noFallback = std::is_same_v<std::remove_cvref_t<decltype(Fallback)>, NoFallback>;
+        constexpr bool noFallback =
+            std::is_same_v<std::remove_cvref_t<decltype(Fallback)>, NoFallback>;
         if constexpr (std::is_void_v<Result>) {
             static_assert(noFallback, "a signal without a result has no fallback value");
             if (!target->Destroying())
@@ -81,7 +79,7 @@ gulong ConnectSignal(gpointer instance, const char* signal,
                      GConnectFlags flags = GConnectFlags(0))
 {
     using Traits = guarded_detail::SignalMethod<decltype(Method)>;
-    return g_signal_connect_data(
-        instance, signal, G_CALLBACK((&Traits::template Trampoline<Method, Fallback>)), target,
-        nullptr, flags);
+    return g_signal_connect_data(instance, signal,
+                                 G_CALLBACK((&Traits::template Trampoline<Method, Fallback>)),
+                                 target, nullptr, flags);
 }

@@ -20,10 +20,10 @@ bool TImageList::SetProperty(const TDescriptionProperty& property, TDescriptionR
         }
         for (const TRgbaImage& image : images)
             if (image.width != width_ || image.height != height_)
-                reader.Fail(property.value.place,
-                            "the images are " + std::to_string(image.width) + "x" +
-                                std::to_string(image.height) + ", the list holds " +
-                                std::to_string(width_) + "x" + std::to_string(height_));
+                reader.Fail(property.value.place, "the images are " + std::to_string(image.width) +
+                                                      "x" + std::to_string(image.height) +
+                                                      ", the list holds " + std::to_string(width_) +
+                                                      "x" + std::to_string(height_));
         images_ = std::move(images);
     } else {
         return TComponent::SetProperty(property, reader);

@@ -16,37 +16,63 @@ TWord VirtualKeyOf(guint keyval)
     if (keyval >= GDK_KP_0 && keyval <= GDK_KP_9)
         return static_cast<TWord>(96 + (keyval - GDK_KP_0));
     switch (keyval) {
-    case GDK_BackSpace: return 8;
+    case GDK_BackSpace:
+        return 8;
     case GDK_Tab:
-    case GDK_ISO_Left_Tab: return 9;
+    case GDK_ISO_Left_Tab:
+        return 9;
     case GDK_Return:
-    case GDK_KP_Enter: return 13;
+    case GDK_KP_Enter:
+        return 13;
     case GDK_Shift_L:
-    case GDK_Shift_R: return 16;
+    case GDK_Shift_R:
+        return 16;
     case GDK_Control_L:
-    case GDK_Control_R: return 17;
+    case GDK_Control_R:
+        return 17;
     case GDK_Alt_L:
-    case GDK_Alt_R: return 18;
-    case GDK_Pause: return 19;
-    case GDK_Caps_Lock: return 20;
-    case GDK_Escape: return VK_ESCAPE;
-    case GDK_space: return 32;
-    case GDK_Page_Up: return 33;
-    case GDK_Page_Down: return 34;
-    case GDK_End: return 35;
-    case GDK_Home: return 36;
-    case GDK_Left: return 37;
-    case GDK_Up: return 38;
-    case GDK_Right: return 39;
-    case GDK_Down: return 40;
-    case GDK_Insert: return 45;
-    case GDK_Delete: return 46;
-    case GDK_Super_L: return 91;
-    case GDK_Super_R: return 92;
-    case GDK_Menu: return 93;
-    case GDK_Num_Lock: return 144;
-    case GDK_Scroll_Lock: return 145;
-    default: return 0;
+    case GDK_Alt_R:
+        return 18;
+    case GDK_Pause:
+        return 19;
+    case GDK_Caps_Lock:
+        return 20;
+    case GDK_Escape:
+        return VK_ESCAPE;
+    case GDK_space:
+        return 32;
+    case GDK_Page_Up:
+        return 33;
+    case GDK_Page_Down:
+        return 34;
+    case GDK_End:
+        return 35;
+    case GDK_Home:
+        return 36;
+    case GDK_Left:
+        return 37;
+    case GDK_Up:
+        return 38;
+    case GDK_Right:
+        return 39;
+    case GDK_Down:
+        return 40;
+    case GDK_Insert:
+        return 45;
+    case GDK_Delete:
+        return 46;
+    case GDK_Super_L:
+        return 91;
+    case GDK_Super_R:
+        return 92;
+    case GDK_Menu:
+        return 93;
+    case GDK_Num_Lock:
+        return 144;
+    case GDK_Scroll_Lock:
+        return 145;
+    default:
+        return 0;
     }
 }
 

@@ -15,9 +15,12 @@ namespace {
 float AlignmentFraction(TAlignment alignment)
 {
     switch (alignment) {
-    case taCenter: return 0.5f;
-    case taRightJustify: return 1.0f;
-    case taLeftJustify: break;
+    case taCenter:
+        return 0.5f;
+    case taRightJustify:
+        return 1.0f;
+    case taLeftJustify:
+        break;
     }
     return 0.0f;
 }
@@ -26,10 +29,13 @@ GtkPolicyType HorizontalPolicy(TScrollStyle style)
 {
     switch (style) {
     case ssHorizontal:
-    case ssBoth: return GTK_POLICY_ALWAYS;
+    case ssBoth:
+        return GTK_POLICY_ALWAYS;
     case ssAutoHorizontal:
-    case ssAutoBoth: return GTK_POLICY_AUTOMATIC;
-    default: return GTK_POLICY_NEVER;
+    case ssAutoBoth:
+        return GTK_POLICY_AUTOMATIC;
+    default:
+        return GTK_POLICY_NEVER;
     }
 }
 
@@ -37,10 +43,13 @@ GtkPolicyType VerticalPolicy(TScrollStyle style)
 {
     switch (style) {
     case ssVertical:
-    case ssBoth: return GTK_POLICY_ALWAYS;
+    case ssBoth:
+        return GTK_POLICY_ALWAYS;
     case ssAutoVertical:
-    case ssAutoBoth: return GTK_POLICY_AUTOMATIC;
-    default: return GTK_POLICY_NEVER;
+    case ssAutoBoth:
+        return GTK_POLICY_AUTOMATIC;
+    default:
+        return GTK_POLICY_NEVER;
     }
 }
 
@@ -61,8 +70,9 @@ bool TListColumn::SetProperty(const TDescriptionProperty& property, TDescription
     else if (path == "AutoSize")
         autoSize = reader.Boolean(value);
     else if (path == "Alignment")
-        alignment = reader.Enumeration<TAlignment>(
-            value, {{"taLeftJustify", taLeftJustify}, {"taRightJustify", taRightJustify}, {"taCenter", taCenter}});
+        alignment = reader.Enumeration<TAlignment>(value, {{"taLeftJustify", taLeftJustify},
+                                                           {"taRightJustify", taRightJustify},
+                                                           {"taCenter", taCenter}});
     else if (path == "ImageIndex")
         imageIndex = reader.Integer(value, -1, 32767);
     else
@@ -81,8 +91,8 @@ TListView::~TListView()
     if (dragging_)
         EndDrag(GDK_CURRENT_TIME);
     if (treeView_)
-        g_signal_handlers_disconnect_matched(treeView_, G_SIGNAL_MATCH_DATA, 0, 0, nullptr,
-                                             nullptr, this);
+        g_signal_handlers_disconnect_matched(treeView_, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr,
+                                             this);
     if (store_)
         g_object_unref(store_);
     for (GdkPixbuf* pixbuf : smallPixbufs_)
@@ -104,10 +114,14 @@ bool TListView::SetProperty(const TDescriptionProperty& property, TDescriptionRe
         // Rows and columns under headers is the one style this list draws.
         viewStyle_ = reader.Enumeration<TViewStyle>(value, {{"vsReport", vsReport}});
     } else if (path == "ScrollBars") {
-        scrollBars_ = reader.Enumeration<TScrollStyle>(
-            value, {{"ssNone", ssNone}, {"ssHorizontal", ssHorizontal}, {"ssVertical", ssVertical},
-                    {"ssBoth", ssBoth}, {"ssAutoHorizontal", ssAutoHorizontal},
-                    {"ssAutoVertical", ssAutoVertical}, {"ssAutoBoth", ssAutoBoth}});
+        scrollBars_ =
+            reader.Enumeration<TScrollStyle>(value, {{"ssNone", ssNone},
+                                                     {"ssHorizontal", ssHorizontal},
+                                                     {"ssVertical", ssVertical},
+                                                     {"ssBoth", ssBoth},
+                                                     {"ssAutoHorizontal", ssAutoHorizontal},
+                                                     {"ssAutoVertical", ssAutoVertical},
+                                                     {"ssAutoBoth", ssAutoBoth}});
     } else if (path == "DragMode") {
         dragMode_ = reader.Enumeration<TDragMode>(
             value, {{"dmManual", dmManual}, {"dmAutomatic", dmAutomatic}});
@@ -126,8 +140,8 @@ bool TListView::SetProperty(const TDescriptionProperty& property, TDescriptionRe
     } else if (path == "GridLines") {
         gridLines_ = reader.Boolean(value);
     } else if (path == "SmallImages") {
-        reader.Reference<TImageList>(value, [this](TImageList* list) { smallImages_ = list; },
-                                     "TImageList");
+        reader.Reference<TImageList>(
+            value, [this](TImageList* list) { smallImages_ = list; }, "TImageList");
     } else {
         return TWinControl::SetProperty(property, reader);
     }

@@ -12,10 +12,34 @@
 class TImageList;
 class TPopupMenu;
 
-enum TAlignment { taLeftJustify, taRightJustify, taCenter };
-enum TViewStyle { vsIcon, vsSmallIcon, vsList, vsReport };
-enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth, ssAutoHorizontal, ssAutoVertical, ssAutoBoth };
-enum TDragMode { dmManual, dmAutomatic };
+enum TAlignment
+{
+    taLeftJustify,
+    taRightJustify,
+    taCenter
+};
+enum TViewStyle
+{
+    vsIcon,
+    vsSmallIcon,
+    vsList,
+    vsReport
+};
+enum TScrollStyle
+{
+    ssNone,
+    ssHorizontal,
+    ssVertical,
+    ssBoth,
+    ssAutoHorizontal,
+    ssAutoVertical,
+    ssAutoBoth
+};
+enum TDragMode
+{
+    dmManual,
+    dmAutomatic
+};
 
 // One column of a list view: a picture cell and a text cell under a clickable header.
 class TListColumn : public TPersistent

@@ -6,8 +6,8 @@
 
 GdkPixbuf* PixbufFromImage(const TRgbaImage& image)
 {
-    GdkPixbuf* pixbuf =
-        gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, std::max(1, image.width), std::max(1, image.height));
+    GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, std::max(1, image.width),
+                                       std::max(1, image.height));
     const int stride = gdk_pixbuf_get_rowstride(pixbuf);
     guchar* pixels = gdk_pixbuf_get_pixels(pixbuf);
     for (int row = 0; row < image.height; ++row)

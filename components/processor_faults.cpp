@@ -17,7 +17,8 @@ namespace {
 std::uintptr_t FaultingInstruction(void* context)
 {
 #if defined(__x86_64__)
-    return static_cast<std::uintptr_t>(static_cast<ucontext_t*>(context)->uc_mcontext.gregs[REG_RIP]);
+    return static_cast<std::uintptr_t>(
+        static_cast<ucontext_t*>(context)->uc_mcontext.gregs[REG_RIP]);
 #elif defined(__aarch64__)
     return static_cast<std::uintptr_t>(static_cast<ucontext_t*>(context)->uc_mcontext.pc);
 #else
@@ -34,18 +35,28 @@ bool InOwnCode(std::uintptr_t address)
 [[noreturn]] void RaiseFault(int signal, int code, std::uintptr_t site)
 {
     switch (signal) {
-    case SIGSEGV: throw EAccessViolation("Access violation", site);
-    case SIGBUS: throw EBusError("Bus error", site);
-    case SIGILL: throw EPrivilege("Privileged instruction", site);
-    default: break;
+    case SIGSEGV:
+        throw EAccessViolation("Access violation", site);
+    case SIGBUS:
+        throw EBusError("Bus error", site);
+    case SIGILL:
+        throw EPrivilege("Privileged instruction", site);
+    default:
+        break;
     }
     switch (code) {
-    case FPE_INTDIV: throw EDivByZero("Division by zero", site);
-    case FPE_INTOVF: throw EIntOverflow("Arithmetic overflow", site);
-    case FPE_FLTDIV: throw EZeroDivide("Division by zero", site);
-    case FPE_FLTOVF: throw EOverflow("Floating point overflow", site);
-    case FPE_FLTUND: throw EUnderflow("Floating point underflow", site);
-    default: throw EInvalidOp("Invalid floating point operation", site);
+    case FPE_INTDIV:
+        throw EDivByZero("Division by zero", site);
+    case FPE_INTOVF:
+        throw EIntOverflow("Arithmetic overflow", site);
+    case FPE_FLTDIV:
+        throw EZeroDivide("Division by zero", site);
+    case FPE_FLTOVF:
+        throw EOverflow("Floating point overflow", site);
+    case FPE_FLTUND:
+        throw EUnderflow("Floating point underflow", site);
+    default:
+        throw EInvalidOp("Invalid floating point operation", site);
     }
 }
 

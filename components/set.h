@@ -4,8 +4,7 @@
 #include <cstdint>
 #include <initializer_list>
 
-template <typename Enum>
-class TSet
+template <typename Enum> class TSet
 {
 public:
     using Member = Enum;

@@ -10,10 +10,14 @@ namespace {
 GtkStateType ToolkitState(TButtonState state)
 {
     switch (state) {
-    case TButtonState::Disabled: return GTK_STATE_INSENSITIVE;
-    case TButtonState::Pressed: return GTK_STATE_ACTIVE;
-    case TButtonState::Hot: return GTK_STATE_PRELIGHT;
-    default: return GTK_STATE_NORMAL;
+    case TButtonState::Disabled:
+        return GTK_STATE_INSENSITIVE;
+    case TButtonState::Pressed:
+        return GTK_STATE_ACTIVE;
+    case TButtonState::Hot:
+        return GTK_STATE_PRELIGHT;
+    default:
+        return GTK_STATE_NORMAL;
     }
 }
 
@@ -101,7 +105,8 @@ GdkPixbuf* TSpeedButton::GlyphPicture(TButtonState state)
 void TSpeedButton::Paint(GtkWidget* widget, const GdkRectangle& area)
 {
     GtkWidget* styleWidget = ToolButtonStyleWidget();
-    GtkStyle* style = gtk_style_attach(gtk_widget_get_style(styleWidget), gtk_widget_get_window(widget));
+    GtkStyle* style =
+        gtk_style_attach(gtk_widget_get_style(styleWidget), gtk_widget_get_window(widget));
     GdkWindow* window = gtk_widget_get_window(widget);
     const TButtonState state = State();
     const GtkStateType toolkitState = ToolkitState(state);
@@ -123,7 +128,8 @@ void TSpeedButton::Paint(GtkWidget* widget, const GdkRectangle& area)
                            "button", bounds.left, bounds.top, bounds.width, bounds.height);
 
     const TRect content{bounds.left + style->xthickness, bounds.top + style->ythickness,
-                        bounds.width - 2 * style->xthickness, bounds.height - 2 * style->ythickness};
+                        bounds.width - 2 * style->xthickness,
+                        bounds.height - 2 * style->ythickness};
     int captionLeft = content.left + margin_;
     if (GdkPixbuf* picture = GlyphPicture(state)) {
         const int glyphWidth = gdk_pixbuf_get_width(picture);
@@ -151,7 +157,8 @@ void TSpeedButton::Paint(GtkWidget* widget, const GdkRectangle& area)
         if (fontStyle_.Contains(fsUnderline) || fontStyle_.Contains(fsStrikeOut)) {
             PangoAttrList* attributes = pango_attr_list_new();
             if (fontStyle_.Contains(fsUnderline))
-                pango_attr_list_insert(attributes, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+                pango_attr_list_insert(attributes,
+                                       pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
             if (fontStyle_.Contains(fsStrikeOut))
                 pango_attr_list_insert(attributes, pango_attr_strikethrough_new(TRUE));
             pango_layout_set_attributes(layout, attributes);

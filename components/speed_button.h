@@ -10,9 +10,18 @@
 #include <array>
 #include <vector>
 
-enum TFontStyle { fsBold, fsItalic, fsUnderline, fsStrikeOut };
+enum TFontStyle
+{
+    fsBold,
+    fsItalic,
+    fsUnderline,
+    fsStrikeOut
+};
 using TFontStyles = TSet<TFontStyle>;
-enum TButtonLayout { blGlyphLeft };
+enum TButtonLayout
+{
+    blGlyphLeft
+};
 
 class TSpeedButton : public TGraphicControl
 {

@@ -18,8 +18,8 @@ TWinControl::~TWinControl()
         g_signal_handlers_disconnect_matched(widget_, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr,
                                              this);
         if (GtkWidget* keys = KeyWidget(); keys != widget_)
-            g_signal_handlers_disconnect_matched(keys, G_SIGNAL_MATCH_DATA, 0, 0, nullptr,
-                                                 nullptr, this);
+            g_signal_handlers_disconnect_matched(keys, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr,
+                                                 this);
         gtk_widget_destroy(widget_);
         g_object_unref(widget_);
         widget_ = nullptr;
@@ -107,7 +107,8 @@ void TWinControl::LayoutControls(TSize client)
     if (container && !gtk_widget_get_has_window(container))
         gtk_widget_get_allocation(container, &origin);
     for (TControl* control : controls_) {
-        const TRect rect = AnchoredRect(control->DesignedBounds(), control->Anchors(), designed, client);
+        const TRect rect =
+            AnchoredRect(control->DesignedBounds(), control->Anchors(), designed, client);
         control->SetBounds(rect);
         if (auto* child = dynamic_cast<TWinControl*>(control); child && child->Handle()) {
             GtkAllocation allocation{origin.x + rect.left, origin.y + rect.top, rect.width,
@@ -165,8 +166,10 @@ void TWinControl::ConnectClientAreaInput(GtkWidget* clientArea)
     ConnectSignal<&TWinControl::ClientButtonReleased, FALSE>(clientArea, "button-release-event",
                                                              this);
     ConnectSignal<&TWinControl::ClientPointerMoved, FALSE>(clientArea, "motion-notify-event", this);
-    ConnectSignal<&TWinControl::ClientPointerCrossed, FALSE>(clientArea, "enter-notify-event", this);
-    ConnectSignal<&TWinControl::ClientPointerCrossed, FALSE>(clientArea, "leave-notify-event", this);
+    ConnectSignal<&TWinControl::ClientPointerCrossed, FALSE>(clientArea, "enter-notify-event",
+                                                             this);
+    ConnectSignal<&TWinControl::ClientPointerCrossed, FALSE>(clientArea, "leave-notify-event",
+                                                             this);
     ConnectSignal<&TWinControl::ClientGrabBroken, FALSE>(clientArea, "grab-broken-event", this);
 }
 
@@ -199,7 +202,8 @@ gboolean TWinControl::ClientButtonPressed(GdkEventButton* event)
 {
     if (event->type != GDK_BUTTON_PRESS || pressedControl_)
         return FALSE;
-    TGraphicControl* target = GraphicControlAt(static_cast<int>(event->x), static_cast<int>(event->y));
+    TGraphicControl* target =
+        GraphicControlAt(static_cast<int>(event->x), static_cast<int>(event->y));
     if (!target || !target->Enabled() || event->button != 1)
         return FALSE;
     pressedControl_ = target;

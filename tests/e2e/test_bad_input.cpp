@@ -8,8 +8,8 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <linux/fs.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -198,9 +198,8 @@ TEST_P(BadInput, HasTheOutcomeItShould)
     Process program(options);
 
     if (c.windowComesUp) {
-        const WindowId window =
-            x_.WaitForClientWindow({c.reportAFailure ? "Failures" : "Corvanel", program.Pid()},
-                                   &program);
+        const WindowId window = x_.WaitForClientWindow(
+            {c.reportAFailure ? "Failures" : "Corvanel", program.Pid()}, &program);
         if (c.reportAFailure) {
             // The first button raises a failure; its report writes the diagnostic lines.
             const Rect client = x_.ClientGeometry(window);
@@ -208,7 +207,8 @@ TEST_P(BadInput, HasTheOutcomeItShould)
                             [](const Image& image) { return image.DistinctColours() > 8; });
             x_.MovePointer({client.x + 100, client.y + 15});
             x_.Click();
-            const WindowId box = x_.WaitForClientWindow({"fixture_failures", program.Pid()}, &program);
+            const WindowId box =
+                x_.WaitForClientWindow({"fixture_failures", program.Pid()}, &program);
             const WindowId frame = x_.FrameOf(box);
             x_.TapKey(XK_Return);
             x_.WaitUntilClosed(box);

@@ -18,7 +18,15 @@ const std::string kFixture = std::string(CORVANEL_BUILD_DIR) + "/fixture_failure
 const std::string kWithoutForm = std::string(CORVANEL_BUILD_DIR) + "/fixture_without_form";
 
 // The fixture's buttons, 30 pixels high each from the top of its client area.
-enum FixtureButton { Raise, RaiseWithStop, Abort, BadAccess, DivideByZero, Nested };
+enum FixtureButton
+{
+    Raise,
+    RaiseWithStop,
+    Abort,
+    BadAccess,
+    DivideByZero,
+    Nested
+};
 
 class FailureReport : public testing::Test
 {
@@ -107,15 +115,24 @@ TEST_F(FailureReport, ASilentFailureShowsNothing)
 
 TEST_F(FailureReport, CancelEscapeOrClosingTheBoxEndTheProgramWithStatus0)
 {
-    enum class Answer { Escape, CloseFromFrame, PressCancel };
+    enum class Answer
+    {
+        Escape,
+        CloseFromFrame,
+        PressCancel
+    };
     for (Answer answer : {Answer::Escape, Answer::CloseFromFrame, Answer::PressCancel}) {
         Process program(Run(kFixture));
         const WindowId window = WaitForFixtureWindow(program);
         ClickButton(window, Raise);
         const WindowId box = WaitForFailureBox(program, "fixture_failures");
         switch (answer) {
-        case Answer::Escape: x_.TapKey(XK_Escape); break;
-        case Answer::CloseFromFrame: x_.Close(box); break;
+        case Answer::Escape:
+            x_.TapKey(XK_Escape);
+            break;
+        case Answer::CloseFromFrame:
+            x_.Close(box);
+            break;
         case Answer::PressCancel:
             // The focus starts on OK; Shift+Tab moves it to Cancel and Space presses that.
             x_.TapCombination({XK_Shift_L}, XK_Tab);

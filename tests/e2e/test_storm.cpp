@@ -132,9 +132,9 @@ TEST_F(Storm, TheWindowStaysRightAndDoesNotGrow)
     for (const Rect designed : {Rect{603, 8, 92, 22}, Rect{603, 157, 92, 22}}) {
         const Image before = x_.WaitForImage(buttons, "no button lit", nothingLit);
         x_.MovePointer(At(designed.x + designed.width - 3, designed.y + designed.height / 2));
-        const Image lit = x_.WaitForImage(buttons, "the hovered button's box", [&](const Image& now) {
-            return ChangedArea(before, now).width > 0;
-        });
+        const Image lit =
+            x_.WaitForImage(buttons, "the hovered button's box",
+                            [&](const Image& now) { return ChangedArea(before, now).width > 0; });
         const Rect changed = ChangedArea(before, lit);
         EXPECT_EQ((Rect{changed.x + 598, changed.y, changed.width, changed.height}), designed);
         x_.MovePointer(At(300, 100));

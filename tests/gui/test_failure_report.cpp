@@ -81,8 +81,7 @@ protected:
         Application = nullptr;
     }
 
-    template <typename Kind>
-    static std::exception_ptr Failure(const Kind& failure)
+    template <typename Kind> static std::exception_ptr Failure(const Kind& failure)
     {
         return std::make_exception_ptr(failure);
     }
@@ -95,10 +94,10 @@ TEST_F(FailureReport, TheBoxShowsTheMessageAndTheTwoChoices)
         std::string message;
         std::string shown;
     };
-    for (const Case& c : {Case{"Access violation", "Access violation."},
-                          Case{"Ends with a stop.", "Ends with a stop."},
-                          Case{"<b>not markup</b> %s %d", "<b>not markup</b> %s %d."},
-                          Case{"", ""}}) {
+    for (const Case& c :
+         {Case{"Access violation", "Access violation."},
+          Case{"Ends with a stop.", "Ends with a stop."},
+          Case{"<b>not markup</b> %s %d", "<b>not markup</b> %s %d."}, Case{"", ""}}) {
         FailureBox box;
         AnswerFailureBox(box, GTK_RESPONSE_OK);
         Application->HandleException(Failure(Exception(c.message)));

@@ -120,9 +120,11 @@ TEST(DescriptionReader, FailuresNameWhatAndWhere)
         std::string expected;
     };
     const Case cases[] = {
-        {"TTestForm f { " + kFields + "TNoSuchThing x { } }", "TEST:1:73: unknown class 'TNoSuchThing'"},
+        {"TTestForm f { " + kFields + "TNoSuchThing x { } }",
+         "TEST:1:73: unknown class 'TNoSuchThing'"},
         {"TTestForm f { " + kFields + "}\n", "(read without failure)"},
-        {"TTestForm f {\n  Colour = 3 " + kFields + "}", "TEST:2:3: unknown property 'Colour' of TTestForm"},
+        {"TTestForm f {\n  Colour = 3 " + kFields + "}",
+         "TEST:2:3: unknown property 'Colour' of TTestForm"},
         {"TTestForm f { " + kFields + "TListView l2 { ViewStyle = vsIcon } }",
          "unknown value 'vsIcon' (one of: vsReport)"},
         {"TTestForm f { " + kFields + "TSpeedButton b { Anchors = [akMiddle] } }",
@@ -139,13 +141,18 @@ TEST(DescriptionReader, FailuresNameWhatAndWhere)
         {"TTestForm f { Caption = \"open\n\" }", "expected '\"' to close the string"},
         {"TTestForm f { " + kFields + "TSpeedButton b { Glyph.Data = <1> } }",
          "expected a second hexadecimal digit"},
-        {"TTestForm f { " + kFields + "TSpeedButton b { Glyph.Data = <00> } }", "TEST:1:90: Picture data ends"},
+        {"TTestForm f { " + kFields + "TSpeedButton b { Glyph.Data = <00> } }",
+         "TEST:1:90: Picture data ends"},
         {"TTestForm f { " + kFields, "expected a property, a child component or '}'"},
         {"TTestForm f { } trailing", "expected end of the description"},
-        {"TTestForm f { " + kFields + "TSpeedButton b { PopupMenu = nope } }", "no component named 'nope'"},
-        {"TTestForm f { " + kFields + "TSpeedButton b { PopupMenu = btnGo } }", "'btnGo' is not a TPopupMenu"},
-        {"TTestForm f { " + kFields + "TSpeedButton btnGo { } }", "a second component named 'btnGo'"},
-        {"TOtherForm f { }", "the description is of class 'TOtherForm', not of the form class 'TTestForm'"},
+        {"TTestForm f { " + kFields + "TSpeedButton b { PopupMenu = nope } }",
+         "no component named 'nope'"},
+        {"TTestForm f { " + kFields + "TSpeedButton b { PopupMenu = btnGo } }",
+         "'btnGo' is not a TPopupMenu"},
+        {"TTestForm f { " + kFields + "TSpeedButton btnGo { } }",
+         "a second component named 'btnGo'"},
+        {"TOtherForm f { }",
+         "the description is of class 'TOtherForm', not of the form class 'TTestForm'"},
         {"TTestForm f { TListView lvItems { } }", "the description has no component 'btnGo'"},
         {"TTestForm f { TListView lvItems { } TPopupMenu btnGo { } }",
          "component 'btnGo' is a TPopupMenu, which does not fit the field of TTestForm"},
@@ -153,7 +160,8 @@ TEST(DescriptionReader, FailuresNameWhatAndWhere)
          "TPopupMenu 'm' cannot hold a TSpeedButton"},
         {"TTestForm f { " + kFields + "TListView l2 { Columns = ( item { Colour = 1 } ) } }",
          "unknown property 'Colour' of TListColumn"},
-        {"TTestForm f { " + kFields + "TListView l2 { Columns = ( thing { } ) } }", "expected 'item' or ')'"},
+        {"TTestForm f { " + kFields + "TListView l2 { Columns = ( thing { } ) } }",
+         "expected 'item' or ')'"},
     };
     for (const Case& c : cases)
         EXPECT_NE(ReadFailure(c.text).find(c.expected), std::string::npos)

@@ -45,11 +45,10 @@ struct HeightCase
 
 TEST(AnchoredRect, MainWindowAtWorkedHeights)
 {
-    for (const HeightCase& c : {HeightCase{160, {8, 30, 54, 82, 109, 132}},
-                                HeightCase{170, {8, 32, 58, 87, 117, 142}},
-                                HeightCase{185, {8, 36, 64, 96, 128, 157}},
-                                HeightCase{300, {8, 65, 111, 163, 214, 272}},
-                                HeightCase{600, {8, 141, 232, 336, 440, 572}}}) {
+    for (const HeightCase& c :
+         {HeightCase{160, {8, 30, 54, 82, 109, 132}}, HeightCase{170, {8, 32, 58, 87, 117, 142}},
+          HeightCase{185, {8, 36, 64, 96, 128, 157}}, HeightCase{300, {8, 65, 111, 163, 214, 272}},
+          HeightCase{600, {8, 141, 232, 336, 440, 572}}}) {
         for (int width : {400, 699, 1200}) {
             const TSize client{width, c.height};
             const TRect list =
@@ -85,9 +84,10 @@ TEST(AnchoredRect, NoButtonsOverlapFromTheMinimumHeightUp)
         }
     }
     // One pixel less and "Add" would overlap "Start": the minimum height is what prevents it.
-    EXPECT_LT(AnchoredRect(kControls[2].designed, kControls[2].anchors, kDesignedClient, {699, 159}).top,
-              AnchoredRect(kControls[1].designed, kControls[1].anchors, kDesignedClient, {699, 159})
-                  .Bottom());
+    EXPECT_LT(
+        AnchoredRect(kControls[2].designed, kControls[2].anchors, kDesignedClient, {699, 159}).top,
+        AnchoredRect(kControls[1].designed, kControls[1].anchors, kDesignedClient, {699, 159})
+            .Bottom());
 }
 
 TEST(AnchoredRect, EdgeRules)
@@ -97,7 +97,8 @@ TEST(AnchoredRect, EdgeRules)
                            {50, 10}),
               (TRect{8, 8, 0, 0}));
     // Anchored on neither side of an axis: the centre keeps its fraction of the client size.
-    EXPECT_EQ(AnchoredRect({100, 50, 20, 10}, {}, {200, 100}, {400, 300}), (TRect{210, 160, 20, 10}));
+    EXPECT_EQ(AnchoredRect({100, 50, 20, 10}, {}, {200, 100}, {400, 300}),
+              (TRect{210, 160, 20, 10}));
     // Left and top only: never moves.
     EXPECT_EQ(AnchoredRect({5, 6, 7, 8}, {akLeft, akTop}, kDesignedClient, {1000, 1000}),
               (TRect{5, 6, 7, 8}));

@@ -1,0 +1,24 @@
+// Icons: the same bytes as a group directory (and the choice among its entries) and as one icon
+// image. EInvalidGraphic is the expected answer to bad data.
+#include "components/exception.h"
+#include "components/icon_group.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::span<const std::uint8_t> bytes(data, size);
+    try {
+        const std::vector<TIconEntry> entries = ParseIconGroup(bytes);
+        for (int wanted : {16, 32, 256})
+            BestFitIcon(entries, wanted);
+    } catch (const EInvalidGraphic&) {
+    }
+    try {
+        DecodeIconImage(bytes);
+    } catch (const EInvalidGraphic&) {
+    }
+    return 0;
+}

@@ -98,6 +98,18 @@ TEST_F(FailureReport, AfterOkTheProgramGoesOn)
     }
 }
 
+TEST_F(FailureReport, AProgramWithoutAnIconGroupRunsWithoutAnIconAndSaysNothing)
+{
+    // The fixture embeds no MAINICON.
+    Process program(Run(kFixture));
+    const WindowId window = WaitForFixtureWindow(program);
+    EXPECT_TRUE(x_.Icons(window).empty());
+    x_.Close(window);
+    EXPECT_EQ(program.WaitForExit(), ExitStatus::Exited(0));
+    EXPECT_EQ(program.StandardOutput(), "");
+    EXPECT_EQ(program.StandardError(), "");
+}
+
 TEST_F(FailureReport, ASilentFailureShowsNothing)
 {
     Process program(Run(kFixture));

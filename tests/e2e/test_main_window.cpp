@@ -286,15 +286,7 @@ TEST_F(MainWindow, TheListHasTheKeyboardFocusFromTheStart)
         return active.size() == 1 && static_cast<WindowId>(active.front()) == window;
     });
     // GTK hands the X focus to a helper child of its toplevel.
-    x_.WaitUntil("the keyboard focus to be in the window", [&] {
-        const WindowId focus = x_.KeyboardFocus();
-        if (focus == window)
-            return true;
-        for (const WindowId child : x_.Children(window))
-            if (child == focus)
-                return true;
-        return false;
-    });
+    x_.WaitForKeyboardFocus(window, &program);
     // Escape closes the window only when the list has the focus: its key handler does it.
     x_.TapKey(XK_Escape);
     EXPECT_EQ(program.WaitForExit(), ExitStatus::Exited(0));

@@ -51,12 +51,14 @@ void XSession::WaitForButtonState(MouseButton button, bool down)
 void XSession::PressButton(MouseButton button)
 {
     XTestFakeButtonEvent(display_, static_cast<unsigned>(button), True, CurrentTime);
+    heldButtons_.insert(static_cast<unsigned>(button));
     WaitForButtonState(button, true);
 }
 
 void XSession::ReleaseButton(MouseButton button)
 {
     XTestFakeButtonEvent(display_, static_cast<unsigned>(button), False, CurrentTime);
+    heldButtons_.erase(static_cast<unsigned>(button));
     WaitForButtonState(button, false);
 }
 
@@ -82,6 +84,7 @@ void XSession::PressKey(KeySymbol key)
     if (code == 0)
         throw DriverError("No key of the keyboard carries " + KeyName(key));
     XTestFakeKeyEvent(display_, code, True, CurrentTime);
+    heldKeys_.insert(code);
     WaitForKeyState(key, true);
 }
 
@@ -91,6 +94,7 @@ void XSession::ReleaseKey(KeySymbol key)
     if (code == 0)
         throw DriverError("No key of the keyboard carries " + KeyName(key));
     XTestFakeKeyEvent(display_, code, False, CurrentTime);
+    heldKeys_.erase(code);
     WaitForKeyState(key, false);
 }
 
@@ -109,6 +113,40 @@ void XSession::TapCombination(const std::vector<KeySymbol>& modifiers, KeySymbol
         ReleaseKey(*modifier);
 }
 
+namespace {
+
+bool grabRefused = false;
+
+int NoteRefusedGrab(Display*, XErrorEvent* error)
+{
+    if (error->error_code == BadAccess)
+        grabRefused = true;
+    return 0;
+}
+
+} // namespace
+
+bool XSession::CombinationIsGrabbed(const std::vector<KeySymbol>& modifiers, KeySymbol key)
+{
+    unsigned mask = 0;
+    for (const KeySymbol modifier : modifiers)
+        mask |= XkbKeysymToModifiers(display_, modifier);
+    const KeyCode code = XKeysymToKeycode(display_, key);
+    if (code == 0)
+        throw DriverError("No key of the keyboard carries " + KeyName(key));
+    // The server refuses a passive grab that another client holds already.
+    XSync(display_, False);
+    grabRefused = false;
+    const XErrorHandler previous = XSetErrorHandler(NoteRefusedGrab);
+    XGrabKey(display_, code, mask, root_, False, GrabModeAsync, GrabModeAsync);
+    XSync(display_, False);
+    XSetErrorHandler(previous);
+    if (!grabRefused)
+        XUngrabKey(display_, code, mask, root_);
+    XSync(display_, False);
+    return grabRefused;
+}
+
 bool XSession::LockIsOn(KeySymbol lockKey)
 {
     const unsigned modifier = XkbKeysymToModifiers(display_, lockKey);
@@ -122,8 +160,10 @@ bool XSession::LockIsOn(KeySymbol lockKey)
 
 void XSession::SetLock(KeySymbol lockKey, bool on)
 {
-    if (LockIsOn(lockKey) == on)
+    const bool wasOn = LockIsOn(lockKey);
+    if (wasOn == on)
         return;
+    changedLocks_.try_emplace(lockKey, wasOn);
     TapKey(lockKey);
     PollUntil(KeyName(lockKey) + (on ? " to be on" : " to be off"),
               [&] { return LockIsOn(lockKey) == on; });

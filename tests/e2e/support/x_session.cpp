@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <X11/XKBlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xfixes.h>
 #include <poll.h>
@@ -64,8 +65,29 @@ XSession::XSession()
 
 XSession::~XSession()
 {
+    for (const unsigned button : heldButtons_)
+        XTestFakeButtonEvent(display_, button, False, CurrentTime);
+    for (const unsigned code : heldKeys_)
+        XTestFakeKeyEvent(display_, code, False, CurrentTime);
+    for (const auto& [lockKey, wasOn] : changedLocks_) {
+        XkbStateRec state;
+        const unsigned modifier = XkbKeysymToModifiers(display_, lockKey);
+        if (XkbGetState(display_, XkbUseCoreKbd, &state) == Success &&
+            ((state.locked_mods & modifier) != 0) != wasOn) {
+            const KeyCode code = XKeysymToKeycode(display_, lockKey);
+            XTestFakeKeyEvent(display_, code, True, CurrentTime);
+            XTestFakeKeyEvent(display_, code, False, CurrentTime);
+        }
+    }
+    XSync(display_, False);
     XCloseDisplay(display_);
     XSetErrorHandler(previousErrorHandler);
+}
+
+Size XSession::ScreenSize() const
+{
+    return {DisplayWidth(display_, DefaultScreen(display_)),
+            DisplayHeight(display_, DefaultScreen(display_))};
 }
 
 unsigned long XSession::GetAtom(const char* name) const
@@ -102,6 +124,11 @@ void XSession::DispatchEvents()
         XNextEvent(display_, &event);
         if (event.type == ConfigureNotify)
             ++configureNotifications_[event.xconfigure.window];
+        // Answers to pings come to the root window, where the window manager expects them.
+        if (event.type == ClientMessage && event.xclient.window == root_ &&
+            event.xclient.message_type == GetAtom("WM_PROTOCOLS") &&
+            static_cast<unsigned long>(event.xclient.data.l[0]) == GetAtom("_NET_WM_PING"))
+            answeredPings_.insert(event.xclient.data.l[1]);
     }
 }
 
@@ -226,6 +253,27 @@ void XSession::WaitUntilViewable(WindowId window, const Deadline& deadline)
     WaitUntil(
         "window " + Hex(window) + " to be viewable", [&] { return WindowIsViewable(window); },
         deadline);
+}
+
+void XSession::WaitForKeyboardFocus(WindowId window, const Process* owner, const Deadline& deadline)
+{
+    WaitUntil(
+        "the keyboard focus to be in window " + Hex(window),
+        [&] {
+            for (Window focus = KeyboardFocus(); focus != None && focus != PointerRoot;) {
+                if (focus == window)
+                    return true;
+                Window root, parent, *children = nullptr;
+                unsigned count;
+                if (!XQueryTree(display_, focus, &root, &parent, &children, &count))
+                    return false;
+                if (children)
+                    XFree(children);
+                focus = parent;
+            }
+            return false;
+        },
+        deadline, owner);
 }
 
 void XSession::WaitUntilClosed(WindowId window, const Deadline& deadline)
@@ -373,6 +421,24 @@ Rect XSession::RequestClientSize(WindowId window, Size size)
 Rect XSession::RequestPosition(WindowId window, Point position)
 {
     return Configure(window, CWX | CWY, {position.x, position.y, 0, 0});
+}
+
+void XSession::Ping(WindowId window, const Process* owner, const Deadline& deadline)
+{
+    // Stands where a timestamp goes: the client sends it back unchanged.
+    const long stamp = ++lastPing_;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = GetAtom("WM_PROTOCOLS");
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(GetAtom("_NET_WM_PING"));
+    event.xclient.data.l[1] = stamp;
+    event.xclient.data.l[2] = static_cast<long>(window);
+    XSendEvent(display_, window, False, NoEventMask, &event);
+    WaitUntil(
+        "window " + Hex(window) + " to answer ping " + std::to_string(stamp),
+        [&] { return answeredPings_.contains(stamp); }, deadline, owner);
 }
 
 void XSession::Close(WindowId window)

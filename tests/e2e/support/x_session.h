@@ -89,12 +89,15 @@ public:
     // Connects to $DISPLAY. Throws DriverError when there is no display or it lacks XTest or
     // XFixes.
     XSession();
+    // Lets go of the keys and buttons it still holds and turns the locks it changed back, so that
+    // a failed test leaves no input behind for the next.
     ~XSession();
     XSession(const XSession&) = delete;
     XSession& operator=(const XSession&) = delete;
 
     Display* Connection() const { return display_; }
     WindowId Root() const { return root_; }
+    Size ScreenSize() const;
     unsigned long GetAtom(const char* name) const;
     std::string AtomName(unsigned long atom) const;
 
@@ -122,6 +125,10 @@ public:
     // Viewable and able to show pixels (not input-only); other windows may still cover it.
     bool WindowIsVisible(WindowId window);
     void WaitUntilViewable(WindowId window, const Deadline& deadline = Deadline());
+    // Until the keyboard focus is on the window or one of its descendants, so that keys typed now
+    // reach it. Window managers announce the active window before its client takes the focus.
+    void WaitForKeyboardFocus(WindowId window, const Process* owner = nullptr,
+                              const Deadline& deadline = Deadline());
     // Until the window is unmapped or destroyed.
     void WaitUntilClosed(WindowId window, const Deadline& deadline = Deadline());
     // The client area in root coordinates; for any other window, its area in root coordinates.
@@ -179,6 +186,9 @@ public:
     void TapKey(KeySymbol key);
     // Holds the modifiers in order, taps key, and lets go of the modifiers in reverse.
     void TapCombination(const std::vector<KeySymbol>& modifiers, KeySymbol key);
+    // Whether another client (a window manager's key binding) has grabbed this combination on the
+    // root window: then no window ever gets it.
+    bool CombinationIsGrabbed(const std::vector<KeySymbol>& modifiers, KeySymbol key);
     // Caps_Lock, Num_Lock and the like.
     bool LockIsOn(KeySymbol lockKey);
     void SetLock(KeySymbol lockKey, bool on);
@@ -189,6 +199,10 @@ public:
     Rect RequestClientSize(WindowId window, Size size);
     // position is where the window's gravity puts it: the frame's corner for NorthWest.
     Rect RequestPosition(WindowId window, Point position);
+    // Sends the client of window a _NET_WM_PING and waits for its answer: by then it has handled
+    // all input delivered to it before. Fails early if owner ends.
+    void Ping(WindowId window, const Process* owner = nullptr,
+              const Deadline& deadline = Deadline());
     // Closes the window as the title bar's close button does (_NET_CLOSE_WINDOW): the window
     // manager sends the client WM_DELETE_WINDOW.
     void Close(WindowId window);
@@ -206,7 +220,13 @@ private:
     Display* display_ = nullptr;
     WindowId root_ = 0;
     std::unordered_set<WindowId> watched_;
+    std::unordered_set<unsigned> heldButtons_;
+    std::unordered_set<unsigned> heldKeys_;
+    // The lock keys SetLock changed, with the state each had before.
+    std::unordered_map<KeySymbol, bool> changedLocks_;
     std::unordered_map<WindowId, unsigned long> configureNotifications_;
+    long lastPing_ = 0;
+    std::unordered_set<long> answeredPings_;
 };
 
 } // namespace xdriver

@@ -1,0 +1,625 @@
+// What the main window does with the keyboard and the mouse: the keys that close it and those that
+// do not, the Exit button and the buttons that only change their looks, closing from the title
+// bar, the list's menu (where it opens, what closes it) and the pointer a press in the list shows.
+#include "xdriver.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace xdriver;
+
+constexpr const char* kTitle = "Corvanel";
+constexpr Size kDesignedSize{699, 185};
+// GTK's built-in default style, which every run here gets.
+constexpr Rgb kBackground = Rgb::FromHex(0xdcdad5);
+constexpr Rgb kPrelight = Rgb::FromHex(0xeeebe7);
+constexpr Rgb kActive = Rgb::FromHex(0xc4c2bd);
+constexpr int kButtonFrame = 2;
+constexpr int kGlyphMargin = 11;
+constexpr int kGlyphSize = 16;
+// The list's frame: its tree view's window starts inside it.
+constexpr int kListFrame = 2;
+// The hotspot the drag pointer is made with.
+constexpr Point kNoDropHotspot{1, 1};
+
+// round(share * height / 185), halves away from zero.
+int ShareOfHeight(int share, int height)
+{
+    return (2 * share * height + 185) / (2 * 185);
+}
+
+struct Button
+{
+    const char* name;
+    int (*top)(int height);
+};
+
+const Button kStart{"Start", [](int) { return 8; }};
+const Button kAdd{"Add", [](int height) { return ShareOfHeight(47, height) - 11; }};
+const Button kEdit{"Edit", [](int height) { return ShareOfHeight(75, height) - 11; }};
+const Button kDelete{"Delete", [](int height) { return ShareOfHeight(107, height) - 11; }};
+const Button kOptions{"Options", [](int height) { return ShareOfHeight(139, height) - 11; }};
+const Button kExit{"Exit", [](int height) { return height - 28; }};
+
+Rect ButtonRect(const Button& button, Size client)
+{
+    return {client.width - 96, button.top(client.height), 92, 22};
+}
+
+// Inside the button's frame and left of its glyph: shows the box's colour, nothing drawn on it.
+Rect PlainPartOf(const Rect& button)
+{
+    return {button.x + kButtonFrame, button.y + kButtonFrame, kGlyphMargin,
+            button.height - 2 * kButtonFrame};
+}
+
+Rect GlyphPlaceOf(const Rect& button)
+{
+    const int contentHeight = button.height - 2 * kButtonFrame;
+    return {button.x + kButtonFrame + kGlyphMargin,
+            button.y + kButtonFrame + (contentHeight - kGlyphSize) / 2, kGlyphSize, kGlyphSize};
+}
+
+// A spot of the form itself, between Start and Add, at the designed size.
+Point BareFormSpot(Size client)
+{
+    return {client.width - 50, (8 + 22 + kAdd.top(client.height)) / 2};
+}
+
+// The middle of the list's rows.
+Point ListSpot(Size client)
+{
+    return {(client.width - 104) / 2, client.height / 2 + 10};
+}
+
+bool AllOf(const Image& image, Rgb colour)
+{
+    return image.Count(colour) == image.pixels.size();
+}
+
+// A picture's size from the header of its PNG file.
+Size PngSize(const std::filesystem::path& file)
+{
+    const std::string data = ReadFile(file);
+    if (data.size() < 24 || data.compare(12, 4, "IHDR") != 0)
+        throw DriverError(file.string() + " is no PNG file");
+    const auto big32 = [&](std::size_t at) {
+        return static_cast<int>(std::uint32_t{static_cast<std::uint8_t>(data[at])} << 24 |
+                                std::uint32_t{static_cast<std::uint8_t>(data[at + 1])} << 16 |
+                                std::uint32_t{static_cast<std::uint8_t>(data[at + 2])} << 8 |
+                                std::uint32_t{static_cast<std::uint8_t>(data[at + 3])});
+    };
+    return {big32(16), big32(20)};
+}
+
+// The committed sources, found from this file's place in the tree (tests/e2e/).
+std::filesystem::path SourceFile(const char* relative)
+{
+    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / relative;
+}
+
+class Commands : public testing::Test
+{
+protected:
+    ProcessOptions Run()
+    {
+        ProcessOptions options;
+        options.program = CORVANEL_BINARY;
+        options.setEnvironment["HOME"] = home_.Path().string();
+        options.unsetEnvironment = {"GTK2_RC_FILES", "GTK_RC_FILES", "GDK_NATIVE_WINDOWS"};
+        return options;
+    }
+
+    WindowId WaitForMainWindow(const Process& program)
+    {
+        // Off the window, so that no button starts out hot.
+        x_.MovePointer({0, 0});
+        const WindowId window = x_.WaitForClientWindow({kTitle, program.Pid()}, &program);
+        x_.WaitForKeyboardFocus(window, &program);
+        return window;
+    }
+
+    Point OnScreen(WindowId window, Point inClient)
+    {
+        const Rect client = x_.ClientGeometry(window);
+        return {client.x + inClient.x, client.y + inClient.y};
+    }
+
+    Rect OnScreen(WindowId window, const Rect& inClient)
+    {
+        return inClient.Translated(x_.ClientGeometry(window).Origin());
+    }
+
+    void WaitUntilAll(WindowId window, const Rect& inClient, Rgb colour, const std::string& awaited)
+    {
+        x_.WaitForImage(OnScreen(window, inClient), awaited,
+                        [&](const Image& image) { return AllOf(image, colour); });
+    }
+
+    // Where the Menu key opens the list's menu: the top-left corner of its tree view's window.
+    Point KeyboardMenuPoint(WindowId window)
+    {
+        return OnScreen(window, Point{8 + kListFrame, 8 + kListFrame});
+    }
+
+    // Opens the menu with a key and returns it once it shows.
+    WindowId OpenMenuWith(const Process& program, const std::vector<KeySymbol>& modifiers,
+                          KeySymbol key)
+    {
+        const std::vector<WindowId> before = x_.ViewablePopups();
+        x_.TapCombination(modifiers, key);
+        return x_.WaitForNewPopup(before, Deadline(), &program);
+    }
+
+    void CloseMenu(WindowId menu)
+    {
+        x_.TapKey(XK_Escape);
+        x_.WaitUntilClosed(menu);
+    }
+
+    // Proves that the program went on after everything sent before. Once it has answered a ping
+    // it has handled that input; a program told to close then ends as soon as it has nothing left
+    // to do, while one that goes on still has the focus in the list, opens the list's menu on the
+    // Menu key, closes it on Escape and answers again.
+    void ExpectStillRunning(const Process& program, WindowId window)
+    {
+        x_.Ping(window, &program);
+        const WindowId menu = OpenMenuWith(program, {}, XK_Menu);
+        EXPECT_EQ(x_.ClientGeometry(menu).Origin(), KeyboardMenuPoint(window));
+        CloseMenu(menu);
+        x_.Ping(window, &program);
+        EXPECT_TRUE(x_.WindowIsViewable(window));
+    }
+
+    // Escape in the list, the one way out left after a check that the program went on.
+    void ExpectEscapeEnds(const Process& program)
+    {
+        x_.TapKey(XK_Escape);
+        EXPECT_EQ(program.WaitForExit(), ExitStatus::Exited(0));
+        EXPECT_EQ(program.StandardOutput(), "");
+        EXPECT_EQ(program.StandardError(), "");
+    }
+
+    TempDir home_;
+    XSession x_;
+};
+
+// --- Keys in the list
+
+struct KeyCase
+{
+    const char* name;
+    std::vector<KeySymbol> modifiers;
+    KeySymbol key;
+    // A lock turned on for the key.
+    std::optional<KeySymbol> lock;
+    // The left mouse button held on the form while the key goes down.
+    bool buttonHeld;
+    bool closes;
+};
+
+void PrintTo(const KeyCase& given, std::ostream* out)
+{
+    *out << given.name;
+}
+
+class Keys : public Commands, public testing::WithParamInterface<KeyCase>
+{
+};
+
+TEST_P(Keys, OnlyEscapeWithoutModifiersClosesTheWindow)
+{
+    const KeyCase& given = GetParam();
+    if (x_.CombinationIsGrabbed(given.modifiers, given.key))
+        GTEST_SKIP() << "the window manager keeps " << given.name
+                     << " for itself: the program never gets it";
+    Process program(Run());
+    const WindowId window = WaitForMainWindow(program);
+    if (given.lock)
+        x_.SetLock(*given.lock, true);
+    if (given.buttonHeld) {
+        x_.MovePointer(OnScreen(window, BareFormSpot(kDesignedSize)));
+        x_.PressButton(MouseButton::Left);
+    }
+    x_.TapCombination(given.modifiers, given.key);
+    if (given.closes) {
+        EXPECT_EQ(program.WaitForExit(), ExitStatus::Exited(0));
+        EXPECT_EQ(program.StandardOutput(), "");
+        EXPECT_EQ(program.StandardError(), "");
+        return;
+    }
+    ExpectStillRunning(program, window);
+    ExpectEscapeEnds(program);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, Keys,
+    testing::Values(KeyCase{"Escape", {}, XK_Escape, std::nullopt, false, true},
+                    KeyCase{"EscapeWithCapsLock", {}, XK_Escape, XK_Caps_Lock, false, true},
+                    KeyCase{"EscapeWithNumLock", {}, XK_Escape, XK_Num_Lock, false, true},
+                    KeyCase{"EscapeWithAButtonHeld", {}, XK_Escape, std::nullopt, true, true},
+                    KeyCase{"ShiftEscape", {XK_Shift_L}, XK_Escape, std::nullopt, false, false},
+                    KeyCase{"ControlEscape", {XK_Control_L}, XK_Escape, std::nullopt, false, false},
+                    KeyCase{"AltEscape", {XK_Alt_L}, XK_Escape, std::nullopt, false, false},
+                    KeyCase{"LogoEscape", {XK_Super_L}, XK_Escape, std::nullopt, false, false},
+                    KeyCase{"Return", {}, XK_Return, std::nullopt, false, false},
+                    KeyCase{"Space", {}, XK_space, std::nullopt, false, false},
+                    KeyCase{"Letter", {}, XK_q, std::nullopt, false, false},
+                    KeyCase{"Delete", {}, XK_Delete, std::nullopt, false, false},
+                    KeyCase{"BackSpace", {}, XK_BackSpace, std::nullopt, false, false},
+                    KeyCase{"F1", {}, XK_F1, std::nullopt, false, false},
+                    KeyCase{"Down", {}, XK_Down, std::nullopt, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- The Exit button
+
+enum class Spot
+{
+    OnExit,
+    Outside,
+};
+
+struct ExitCase
+{
+    const char* name;
+    Spot press;
+    // Where the pointer goes while the button is held, in order; the release happens at the last.
+    std::vector<Spot> moves;
+    bool closes;
+};
+
+void PrintTo(const ExitCase& given, std::ostream* out)
+{
+    *out << given.name;
+}
+
+class ExitButton : public Commands, public testing::WithParamInterface<ExitCase>
+{
+protected:
+    Point Where(WindowId window, Spot spot)
+    {
+        if (spot == Spot::Outside)
+            return OnScreen(window, BareFormSpot(kDesignedSize));
+        return OnScreen(window, PlainPartOf(ButtonRect(kExit, kDesignedSize))).Center();
+    }
+};
+
+TEST_P(ExitButton, ClosesOnAReleaseOnItAfterAPressOnIt)
+{
+    const ExitCase& given = GetParam();
+    Process program(Run());
+    const WindowId window = WaitForMainWindow(program);
+    const Rect plain = PlainPartOf(ButtonRect(kExit, kDesignedSize));
+    x_.MovePointer(Where(window, given.press));
+    x_.PressButton(MouseButton::Left);
+    if (given.press == Spot::OnExit) {
+        // Drawn pressed: the press is handled, and it did not close the window.
+        WaitUntilAll(window, plain, kActive, "Exit to look pressed");
+        EXPECT_FALSE(program.ExitedStatus());
+    }
+    for (const Spot spot : given.moves)
+        x_.MovePointer(Where(window, spot));
+    x_.ReleaseButton(MouseButton::Left);
+    if (given.closes) {
+        EXPECT_EQ(program.WaitForExit(), ExitStatus::Exited(0));
+        EXPECT_EQ(program.StandardOutput(), "");
+        EXPECT_EQ(program.StandardError(), "");
+        return;
+    }
+    ExpectStillRunning(program, window);
+    ExpectEscapeEnds(program);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, ExitButton,
+    testing::Values(ExitCase{"PressAndReleaseOnIt", Spot::OnExit, {}, true},
+                    ExitCase{
+                        "OutAndBackInWhileHeld", Spot::OnExit, {Spot::Outside, Spot::OnExit}, true},
+                    ExitCase{"ReleasedOutside", Spot::OnExit, {Spot::Outside}, false},
+                    ExitCase{"PressedOutside", Spot::Outside, {Spot::OnExit}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- The other buttons
+
+TEST_F(Commands, TheOtherButtonsOnlyLightUpWhenClicked)
+{
+    Process program(Run());
+    const WindowId window = WaitForMainWindow(program);
+    for (const Button& button : {kStart, kAdd, kEdit, kDelete, kOptions}) {
+        SCOPED_TRACE(button.name);
+        const Rect plain = PlainPartOf(ButtonRect(button, kDesignedSize));
+        x_.MovePointer(OnScreen(window, plain).Center());
+        x_.Click();
+        WaitUntilAll(window, plain, kPrelight, "the clicked button to look hot");
+        ExpectStillRunning(program, window);
+    }
+    ExpectEscapeEnds(program);
+}
+
+TEST_F(Commands, AButtonsLookFollowsThePointerWhileTheMouseIsHeld)
+{
+    Process program(Run());
+    const WindowId window = WaitForMainWindow(program);
+    const Rect plain = PlainPartOf(ButtonRect(kStart, kDesignedSize));
+    const Point on = OnScreen(window, plain).Center();
+    const Point off = OnScreen(window, BareFormSpot(kDesignedSize));
+    x_.MovePointer(on);
+    WaitUntilAll(window, plain, kPrelight, "hovered: hot");
+    x_.PressButton(MouseButton::Left);
+    WaitUntilAll(window, plain, kActive, "held on it: pressed");
+    x_.MovePointer(off);
+    WaitUntilAll(window, plain, kBackground, "held, pointer away: normal");
+    x_.MovePointer(on);
+    WaitUntilAll(window, plain, kActive, "held, pointer back: pressed");
+    x_.ReleaseButton(MouseButton::Left);
+    WaitUntilAll(window, plain, kPrelight, "released on it: hot");
+    x_.PressButton(MouseButton::Left);
+    WaitUntilAll(window, plain, kActive, "held again: pressed");
+    x_.MovePointer(off);
+    x_.ReleaseButton(MouseButton::Left);
+    WaitUntilAll(window, plain, kBackground, "released away from it: normal");
+    ExpectStillRunning(program, window);
+}
+
+// --- Closing from the title bar
+
+TEST_F(Commands, TheTitleBarsCloseEndsTheProgramAsExitDoes)
+{
+    for (int requests : {1, 2}) {
+        SCOPED_TRACE(std::to_string(requests) + " close requests");
+        Process program(Run());
+        const WindowId window = WaitForMainWindow(program);
+        for (int i = 0; i < requests; ++i)
+            x_.Close(window);
+        EXPECT_EQ(program.WaitForExit(), ExitStatus::Exited(0));
+        EXPECT_EQ(program.StandardOutput(), "");
+        EXPECT_EQ(program.StandardError(), "");
+    }
+}
+
+// --- The list's menu
+
+TEST_F(Commands, ARightPressInTheListOpensTheMenuAtThePointerBeforeTheRelease)
+{
+    Process program(Run());
+    const WindowId window = WaitForMainWindow(program);
+    for (const Point spot : {ListSpot(kDesignedSize), Point{30, 60}, Point{500, 170}}) {
+        const Point pointer = OnScreen(window, spot);
+        x_.MovePointer(pointer);
+        const std::vector<WindowId> before = x_.ViewablePopups();
+        x_.PressButton(MouseButton::Right);
+        const WindowId menu = x_.WaitForNewPopup(before, Deadline(), &program);
+        EXPECT_EQ(x_.ClientGeometry(menu).Origin(), pointer);
+        x_.ReleaseButton(MouseButton::Right);
+        EXPECT_TRUE(x_.WindowIsViewable(menu)) << "a release where it opened keeps it open";
+        CloseMenu(menu);
+    }
+    ExpectStillRunning(program, window);
+}
+
+struct MenuKeyCase
+{
+    const char* name;
+    std::vector<KeySymbol> modifiers;
+    KeySymbol key;
+};
+
+void PrintTo(const MenuKeyCase& given, std::ostream* out)
+{
+    *out << given.name;
+}
+
+class MenuKeys : public Commands, public testing::WithParamInterface<MenuKeyCase>
+{
+};
+
+TEST_P(MenuKeys, OpenTheMenuAtTheListsTopLeftCorner)
+{
+    Process program(Run());
+    const WindowId window = WaitForMainWindow(program);
+    // Wherever the pointer is.
+    x_.MovePointer(OnScreen(window, ListSpot(kDesignedSize)));
+    const WindowId menu = OpenMenuWith(program, GetParam().modifiers, GetParam().key);
+    EXPECT_EQ(x_.ClientGeometry(menu).Origin(), KeyboardMenuPoint(window));
+    CloseMenu(menu);
+    ExpectEscapeEnds(program);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, MenuKeys,
+                         testing::Values(MenuKeyCase{"Menu", {}, XK_Menu},
+                                         MenuKeyCase{"ShiftF10", {XK_Shift_L}, XK_F10}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Commands, NearTheScreensBottomTheMenuMovesUpToFit)
+{
+    Process program(Run());
+    const WindowId window = WaitForMainWindow(program);
+    const Size screen = x_.ScreenSize();
+    const Rect frame = x_.FrameGeometry(window);
+    x_.RequestPosition(window, {frame.x, screen.height - frame.height});
+    x_.WaitUntil("the window to reach the screen's bottom", [&] {
+        return x_.FrameGeometry(window).y + x_.FrameGeometry(window).height == screen.height;
+    });
+    const Point pointer = OnScreen(window, Point{200, kDesignedSize.height - 12});
+    x_.MovePointer(pointer);
+    const std::vector<WindowId> before = x_.ViewablePopups();
+    x_.PressButton(MouseButton::Right);
+    const WindowId menu = x_.WaitForNewPopup(before, Deadline(), &program);
+    const Rect placed = x_.ClientGeometry(menu);
+    ASSERT_GT(pointer.y + placed.height, screen.height) << "the menu would fit below the pointer";
+    EXPECT_EQ(placed.x, pointer.x);
+    EXPECT_EQ(placed.y + placed.height, screen.height);
+    x_.ReleaseButton(MouseButton::Right);
+    CloseMenu(menu);
+    ExpectEscapeEnds(program);
+}
+
+TEST_F(Commands, ARightPressOnAButtonOrTheBareFormOpensNothing)
+{
+    Process program(Run());
+    const WindowId window = WaitForMainWindow(program);
+    const std::vector<Point> spots = {
+        OnScreen(window, PlainPartOf(ButtonRect(kStart, kDesignedSize))).Center(),
+        OnScreen(window, PlainPartOf(ButtonRect(kExit, kDesignedSize))).Center(),
+        OnScreen(window, BareFormSpot(kDesignedSize))};
+    for (const Point spot : spots) {
+        x_.MovePointer(spot);
+        x_.Click(MouseButton::Right);
+        // Had the press opened a menu, the Menu key would go to that one and open none at the
+        // list.
+        ExpectStillRunning(program, window);
+        EXPECT_TRUE(x_.ViewablePopups().empty());
+    }
+    ExpectEscapeEnds(program);
+}
+
+TEST_F(Commands, EscapeClosesTheOpenMenuOnlyAndThenTheWindow)
+{
+    Process program(Run());
+    const WindowId window = WaitForMainWindow(program);
+    const WindowId menu = OpenMenuWith(program, {}, XK_Menu);
+    CloseMenu(menu);
+    ExpectStillRunning(program, window);
+    ExpectEscapeEnds(program);
+}
+
+enum class Choice
+{
+    ClickFirst,
+    ClickSecond,
+    Keyboard,
+};
+
+class MenuChoice : public Commands, public testing::WithParamInterface<Choice>
+{
+};
+
+TEST_P(MenuChoice, ClosesOnlyTheMenu)
+{
+    Process program(Run());
+    const WindowId window = WaitForMainWindow(program);
+    const WindowId menu = OpenMenuWith(program, {}, XK_Menu);
+    const Rect placed = x_.ClientGeometry(menu);
+    // Two items of one height share the menu.
+    switch (GetParam()) {
+    case Choice::ClickFirst:
+        x_.MovePointer({placed.x + placed.width / 2, placed.y + placed.height / 4});
+        x_.Click();
+        break;
+    case Choice::ClickSecond:
+        x_.MovePointer({placed.x + placed.width / 2, placed.y + placed.height * 3 / 4});
+        x_.Click();
+        break;
+    case Choice::Keyboard:
+        x_.TapKey(XK_Down);
+        x_.TapKey(XK_Return);
+        break;
+    }
+    x_.WaitUntilClosed(menu);
+    ExpectStillRunning(program, window);
+    ExpectEscapeEnds(program);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, MenuChoice,
+                         testing::Values(Choice::ClickFirst, Choice::ClickSecond, Choice::Keyboard),
+                         [](const auto& info) {
+                             switch (info.param) {
+                             case Choice::ClickFirst:
+                                 return std::string("ClickMoveUp");
+                             case Choice::ClickSecond:
+                                 return std::string("ClickMoveDown");
+                             case Choice::Keyboard:
+                                 return std::string("Keyboard");
+                             }
+                             return std::string();
+                         });
+
+// --- A press in the list: the drag's pointer
+
+bool HasRed(const ArgbImage& image)
+{
+    for (const std::uint32_t pixel : image.pixels) {
+        const unsigned alpha = pixel >> 24;
+        const unsigned red = pixel >> 16 & 0xff;
+        const unsigned green = pixel >> 8 & 0xff;
+        const unsigned blue = pixel & 0xff;
+        if (alpha == 0xff && red >= 0xc0 && green <= 0x60 && blue <= 0x60)
+            return true;
+    }
+    return false;
+}
+
+TEST_F(Commands, ALeftPressInTheListShowsTheNoDropPointerUntilTheRelease)
+{
+    Process program(Run());
+    const WindowId window = WaitForMainWindow(program);
+    x_.MovePointer(OnScreen(window, ListSpot(kDesignedSize)));
+    const CursorImage normal = x_.Cursor();
+    // No movement: the press alone starts the drag.
+    x_.PressButton(MouseButton::Left);
+    const CursorImage dragging = x_.WaitForCursorChange(normal.serial);
+    EXPECT_EQ(dragging.hotspot, kNoDropHotspot);
+    EXPECT_EQ((Size{dragging.image.width, dragging.image.height}),
+              PngSize(SourceFile("resources/cursors/crNoDrop.png")));
+    EXPECT_TRUE(HasRed(dragging.image)) << "the no-entry sign";
+    EXPECT_FALSE(HasRed(normal.image));
+    x_.ReleaseButton(MouseButton::Left);
+    const CursorImage after = x_.WaitForCursorChange(dragging.serial);
+    EXPECT_EQ(after.hotspot, normal.hotspot);
+    EXPECT_EQ(after.image.pixels, normal.image.pixels) << "the normal pointer is back";
+    ExpectStillRunning(program, window);
+    ExpectEscapeEnds(program);
+}
+
+TEST_F(Commands, NoButtonLightsUpDuringADrag)
+{
+    Process program(Run());
+    const WindowId window = WaitForMainWindow(program);
+    x_.MovePointer(OnScreen(window, ListSpot(kDesignedSize)));
+    const CursorImage normal = x_.Cursor();
+    x_.PressButton(MouseButton::Left);
+    x_.WaitForCursorChange(normal.serial);
+    const Rect plain = PlainPartOf(ButtonRect(kStart, kDesignedSize));
+    x_.MovePointer(OnScreen(window, plain).Center());
+    // A taller window makes the program draw Exit anew further down, after it has handled the
+    // pointer's arrival on Start: once Exit shows there, Start shows the look it has.
+    const Size taller{kDesignedSize.width, kDesignedSize.height + 60};
+    ASSERT_EQ(x_.RequestClientSize(window, taller).Extent(), taller);
+    const Rect exitGlyph = GlyphPlaceOf(ButtonRect(kExit, taller));
+    x_.WaitForImage(OnScreen(window, exitGlyph), "Exit to be drawn at its new place",
+                    [](const Image& image) { return !AllOf(image, kBackground); });
+    EXPECT_TRUE(AllOf(x_.Capture(OnScreen(window, plain)), kBackground))
+        << "Start lit up during the drag";
+    // Once the drag ends, the button under the pointer does light up.
+    x_.ReleaseButton(MouseButton::Left);
+    WaitUntilAll(window, plain, kPrelight, "Start to light up after the drag");
+    ExpectStillRunning(program, window);
+    ExpectEscapeEnds(program);
+}
+
+TEST_F(Commands, EscapeDuringADragClosesTheWindow)
+{
+    Process program(Run());
+    const WindowId window = WaitForMainWindow(program);
+    x_.MovePointer(OnScreen(window, ListSpot(kDesignedSize)));
+    const CursorImage normal = x_.Cursor();
+    x_.PressButton(MouseButton::Left);
+    x_.WaitForCursorChange(normal.serial);
+    x_.TapKey(XK_Escape);
+    EXPECT_EQ(program.WaitForExit(), ExitStatus::Exited(0));
+    EXPECT_EQ(program.StandardOutput(), "");
+    x_.ReleaseButton(MouseButton::Left);
+}
+
+} // namespace

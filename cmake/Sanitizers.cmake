@@ -8,7 +8,10 @@ option(CORVANEL_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanit
 
 if(CORVANEL_SANITIZE)
   set(CORVANEL_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all)
-  # Whole stacks in reports, also through inlined and optimised frames.
-  add_compile_options(${CORVANEL_SANITIZER_FLAGS} -fno-omit-frame-pointer)
+  # Frame pointers: the sanitizers' fast unwinder follows them, so reports show whole stacks.
+  # GCC's -Wmaybe-uninitialized is unreliable under the sanitizers (false alarms inside the
+  # standard library's <regex>); the normal build keeps the warning.
+  add_compile_options(${CORVANEL_SANITIZER_FLAGS} -fno-omit-frame-pointer
+                      $<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>)
   add_link_options(${CORVANEL_SANITIZER_FLAGS})
 endif()

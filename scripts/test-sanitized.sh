@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer (build-sanitized/) and
+# runs the whole suite, unit, gui and end-to-end, under a private X server. The end-to-end tests
+# start instrumented programs, so the sanitizers watch those too. Any report fails the run.
+# Usage: scripts/test-sanitized.sh [more ctest arguments]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${BUILD_DIR:-build-sanitized}
+jobs=${JOBS:-$(nproc)}
+
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANEL_SANITIZE=ON
+cmake --build "$build" -j "$jobs"
+
+reports=$(mktemp -d)
+trap 'rm -rf "$reports"' EXIT
+# A report ends its process with SIGABRT: the tests compare exact exit statuses (0, 1, 217), and
+# a signal is none of them, where the sanitizers' default exit status 1 is one a test expects.
+# AddressSanitizer also writes its reports to files, so that one from a program whose status no
+# test looks at still fails the run below. (GCC's runtime prints undefined behaviour on stderr
+# whatever log_path says; the abort is what fails those.)
+common="abort_on_error=1:print_stacktrace=1:log_path=$reports/report"
+# Leaks are not judged here: GTK, GLib, Pango and fontconfig keep their one-time allocations
+# until exit on purpose, and suppressing those by library would hide our leaks made through
+# them. Leaks are the memcheck session's to find (valgrind, tests/e2e/test_memcheck.cpp).
+export ASAN_OPTIONS="$common:detect_leaks=0:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1:strict_init_order=1"
+export UBSAN_OPTIONS="$common:halt_on_error=1"
+
+# Left out, and run by the normal build only:
+# - the two failure-report tests that click the fixture buttons faulting on purpose: the null
+#   store and the division by zero are undefined behaviour that UndefinedBehaviorSanitizer
+#   reports, ending the fixture before the processor fault it exists to raise;
+# - the memcheck session: valgrind cannot run a program built with AddressSanitizer;
+# - the storm's check that the resident set does not grow: AddressSanitizer holds freed blocks
+#   back (256 MiB of them) to catch uses after free, so the process grows by design.
+skipped='^(FailureReport\.(AfterOkTheProgramGoesOn|TheReportReachesTheDiagnosticLog)|Memcheck\..*|Storm\.TheWindowStaysRightAndDoesNotGrow)$'
+
+status=0
+scripts/with-x.sh ctest --test-dir "$build" --output-on-failure -E "$skipped" "$@" || status=$?
+
+if compgen -G "$reports/report*" >/dev/null; then
+  echo "Sanitizer reports:"
+  for report in "$reports"/report*; do
+    echo "--- $report"
+    cat "$report"
+  done
+  exit 1
+fi
+exit $status

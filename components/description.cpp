@@ -98,12 +98,18 @@ private:
         Advance();
     }
 
+    // Nesting is bounded so that a hostile description cannot exhaust the stack. Components and
+    // collections count alike: a component's property may hold collections.
+    void Enter(std::string_view what)
+    {
+        if (++depth_ > kMaxDepth)
+            Fail("at most " + std::to_string(kMaxDepth) + " levels of nested " + std::string(what));
+    }
+
     // After the class name: the component's name and its body.
     TDescriptionNode ParseComponent(std::string className)
     {
-        // Nesting is bounded so that a hostile description cannot exhaust the stack.
-        if (++depth_ > kMaxDepth)
-            Fail("at most " + std::to_string(kMaxDepth) + " levels of nested components");
+        Enter("components");
         TDescriptionNode node;
         node.className = std::move(className);
         SkipBlanks();
@@ -251,12 +257,14 @@ private:
 
     TDescriptionValue::Collection ReadCollection()
     {
+        Enter("collections");
         Advance(); // (
         TDescriptionValue::Collection collection;
         for (;;) {
             SkipBlanks();
             if (Peek() == ')') {
                 Advance();
+                --depth_;
                 return collection;
             }
             const TDescriptionPlace place = Here();

@@ -1065,18 +1065,6 @@ void WritePng(const std::filesystem::path& path, cairo_surface_t* surface)
     }
 }
 
-void WritePng(const std::filesystem::path& path, const TRgbaImage& image)
-{
-    cairo_surface_t* surface = SurfaceOf(image);
-    try {
-        WritePng(path, surface);
-    } catch (...) {
-        cairo_surface_destroy(surface);
-        throw;
-    }
-    cairo_surface_destroy(surface);
-}
-
 // The payload form a glyph property carries, so the sheet shows what the program will show.
 Bytes AsPayload(const Bytes& file)
 {
@@ -1184,9 +1172,6 @@ int main(int argc, char** argv)
             const std::string name = "image-" + std::to_string(entries[i].id);
             WriteFile(resources / "icon" / (name + ".bin"), iconImages[i]);
             const TRgbaImage icon = DecodeIconImage(iconImages[i]);
-            WritePng(resources / "icon" / "png" /
-                         ("icon-" + std::to_string(entries[i].width) + ".png"),
-                     icon);
             std::printf("icon %-17s %6zu bytes\n", name.c_str(), iconImages[i].size());
             sheet.Show(icon, 1, "icon " + std::to_string(entries[i].width));
         }

@@ -16,10 +16,20 @@ function(corvanel_add_resource_bundle target)
     string(REGEX MATCH "T[A-Za-z0-9_]+" class_name "${first_object}")
     string(TOUPPER ${class_name} resource_name)
     set(joined ${bundle_dir}/RCDATA/${resource_name})
+    # The joined description changes with every picture file it names; a newly named one takes
+    # effect once the description is read again at configure time.
+    file(READ ${form_abs} form_text)
+    string(REGEX MATCHALL "file\\(\"[^\"]+\"\\)" references "${form_text}")
+    set(pictures)
+    foreach(reference IN LISTS references)
+      string(REGEX REPLACE "^file\\(\"([^\"]+)\"\\)$" "\\1" path "${reference}")
+      list(APPEND pictures ${PROJECT_SOURCE_DIR}/${path})
+    endforeach()
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${form_abs})
     add_custom_command(OUTPUT ${joined}
       COMMAND ${CMAKE_COMMAND} -DINPUT=${form_abs} -DOUTPUT=${joined} -DROOT=${PROJECT_SOURCE_DIR}
               -P ${PROJECT_SOURCE_DIR}/cmake/JoinDescription.cmake
-      DEPENDS ${form_abs} ${PROJECT_SOURCE_DIR}/cmake/JoinDescription.cmake
+      DEPENDS ${form_abs} ${pictures} ${PROJECT_SOURCE_DIR}/cmake/JoinDescription.cmake
       COMMENT "Joining form description ${form}")
     list(APPEND joined_files ${joined})
     string(APPEND entries "    <file>RCDATA/${resource_name}</file>\n")

@@ -3,6 +3,7 @@
 #include <gdk/gdkkeysyms.h>
 #include <gdk/gdkx.h>
 
+#include <X11/XKBlib.h>
 #include <X11/keysym.h>
 
 TWord VirtualKeyOf(guint keyval)
@@ -78,7 +79,10 @@ TWord VirtualKeyOf(guint keyval)
 
 namespace {
 
-bool LeftLogoKeyDown(GdkWindow* window)
+// Whether the left logo key went down, and not up since, in a key event this program received.
+bool leftLogoPressed = false;
+
+bool LeftLogoKeyDownOnKeyboard(GdkWindow* window)
 {
     Display* display = GDK_WINDOW_XDISPLAY(window);
     const KeyCode code = XKeysymToKeycode(display, XK_Super_L);
@@ -87,6 +91,15 @@ bool LeftLogoKeyDown(GdkWindow* window)
     char keys[32];
     XQueryKeymap(display, keys);
     return (keys[code / 8] & (1 << (code % 8))) != 0;
+}
+
+// Whether the modifier the left logo key sets was held when the event happened. The state says
+// so for the moment of the event, where the keyboard can only be asked about the moment of the
+// question. A keyboard that maps no modifier to the key leaves the question open (true).
+bool LogoModifierHeld(const GdkEventKey& event)
+{
+    const unsigned mask = XkbKeysymToModifiers(GDK_WINDOW_XDISPLAY(event.window), XK_Super_L);
+    return mask == 0 || (event.state & mask) != 0;
 }
 
 } // namespace
@@ -100,7 +113,14 @@ TShiftState ShiftStateOf(const GdkEventKey& event)
         shift.Include(ssCtrl);
     if (event.state & GDK_MOD1_MASK)
         shift.Include(ssAlt);
-    if (event.window && LeftLogoKeyDown(event.window))
+    if (event.window && LogoModifierHeld(event) &&
+        (leftLogoPressed || LeftLogoKeyDownOnKeyboard(event.window)))
         shift.Include(ssMeta);
     return shift;
+}
+
+void NoteKeyEvent(const GdkEventKey& event)
+{
+    if (event.keyval == GDK_Super_L)
+        leftLogoPressed = event.type == GDK_KEY_PRESS;
 }

@@ -73,6 +73,7 @@ void TWinControl::HandleNeeded()
     widget_ = CreateWidget();
     g_object_ref_sink(widget_);
     ConnectSignal<&TWinControl::KeyPressed, FALSE>(KeyWidget(), "key-press-event", this);
+    ConnectSignal<&TWinControl::KeyReleased, FALSE>(KeyWidget(), "key-release-event", this);
     GtkWidget* container = ClientContainer();
     for (TControl* control : controls_) {
         auto* child = dynamic_cast<TWinControl*>(control);
@@ -151,10 +152,17 @@ bool TWinControl::DoKeyDown(TWord& key, TShiftState shift)
 
 gboolean TWinControl::KeyPressed(GdkEventKey* event)
 {
+    NoteKeyEvent(*event);
     TWord key = VirtualKeyOf(event->keyval);
     if (key == 0)
         return FALSE;
     return DoKeyDown(key, ShiftStateOf(*event)) ? TRUE : FALSE;
+}
+
+gboolean TWinControl::KeyReleased(GdkEventKey* event)
+{
+    NoteKeyEvent(*event);
+    return FALSE;
 }
 
 void TWinControl::ConnectClientAreaInput(GtkWidget* clientArea)

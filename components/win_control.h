@@ -66,6 +66,7 @@ private:
     void RemoveControl(TControl& control);
 
     gboolean KeyPressed(GdkEventKey* event);
+    gboolean KeyReleased(GdkEventKey* event);
     gboolean ClientButtonPressed(GdkEventButton* event);
     gboolean ClientButtonReleased(GdkEventButton* event);
     gboolean ClientPointerMoved(GdkEventMotion* event);

@@ -21,7 +21,11 @@ read -r -t 30 number <"$work/displayfd" || { echo "Xvfb did not start:"; cat "$w
 export DISPLAY=":$number"
 
 # A window manager with its own home, so no user configuration leaks in.
-mkdir -p "$work/home/.config"
+mkdir -p "$work/home/.config/openbox"
+# Its stock configuration, less its key bindings: every key a test types reaches the window
+# under test (the stock one takes Alt+Escape, among others, for itself).
+sed '/<keyboard>/,/<\/keyboard>/c\  <keyboard></keyboard>' /etc/xdg/openbox/rc.xml \
+  >"$work/home/.config/openbox/rc.xml"
 HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" openbox --sm-disable >"$work/wm.log" 2>&1 &
 wm_pid=$!
 # The manager announces itself through _NET_SUPPORTING_WM_CHECK on the root window.

@@ -124,8 +124,6 @@ GtkWidget* TForm::CreateWidget()
     else
         gtk_window_move(gtkWindow, DesignedBounds().left, DesignedBounds().top);
 
-    ApplyIcon(gtkWindow);
-
     clientArea_ = ClientAreaNew(this);
     gtk_container_add(GTK_CONTAINER(window), clientArea_);
     gtk_widget_show(clientArea_);
@@ -135,17 +133,19 @@ GtkWidget* TForm::CreateWidget()
     return window;
 }
 
-void TForm::ApplyIcon(GtkWindow* window)
+void TForm::ApplyIcon(GdkWindow* window)
 {
     // A form without an icon of its own shows the application's: the images that best fit the
-    // toolkit's small and large icon sizes, small first.
+    // toolkit's small and large icon sizes, small first. They go straight to the native window's
+    // icon list: the toolkit's own window icon would also render the large one into a legacy
+    // icon pixmap, a quarter of a megabyte that window managers reading the list never use.
     if (!Application || !Application->Icon())
         return;
     const TIcon& icon = *Application->Icon();
     GdkPixbuf* small = PixbufFromImage(icon.BestFit(kSmallIconSize));
     GdkPixbuf* large = PixbufFromImage(icon.BestFit(kLargeIconSize));
     GList* list = g_list_append(g_list_append(nullptr, small), large);
-    gtk_window_set_icon_list(window, list);
+    gdk_window_set_icon_list(window, list);
     g_list_free(list);
     g_object_unref(small);
     g_object_unref(large);
@@ -154,6 +154,7 @@ void TForm::ApplyIcon(GtkWindow* window)
 void TForm::HandleCreated()
 {
     gtk_widget_realize(Handle());
+    ApplyIcon(gtk_widget_get_window(Handle()));
 }
 
 void TForm::Show()

@@ -54,7 +54,7 @@ private:
     gboolean DeleteRequested(GdkEvent* event);
     gboolean ClientExposed(GdkEventExpose* event);
     TWinControl* FirstFocusableControl() const;
-    void ApplyIcon(GtkWindow* window);
+    void ApplyIcon(GdkWindow* window);
 
     GtkWidget* clientArea_ = nullptr;
     TSize designedClient_;

@@ -16,7 +16,13 @@ std::optional<TIcon> TIcon::FromResource(std::string_view groupName)
         if (!image)
             throw EResNotFound("Icon image " + std::to_string(entry.id) + " of " +
                                std::string(groupName) + " not found");
-        CheckIconImage(image->Bytes());
+        // The group gives each image's size. Comparing it touches none of the image's pages, which
+        // stay on disk until the image is first shown and read in full.
+        if (image->Bytes().size() != entry.bytes)
+            throw EInvalidGraphic("Icon image " + std::to_string(entry.id) + " of " +
+                                  std::string(groupName) + " holds " +
+                                  std::to_string(image->Bytes().size()) + " bytes, its group says " +
+                                  std::to_string(entry.bytes));
         icon.resources_.push_back(*image);
     }
     icon.images_.resize(icon.entries_.size());

@@ -43,6 +43,10 @@ std::vector<TIconEntry> ParseIconGroup(std::span<const std::uint8_t> group)
     return entries;
 }
 
+
+namespace {
+
+// The checks made before any pixel is read.
 void CheckIconImage(std::span<const std::uint8_t> image)
 {
     const std::uint32_t headerSize = ReadLe32(image, 0, "icon image header");
@@ -70,6 +74,8 @@ void CheckIconImage(std::span<const std::uint8_t> image)
         throw EInvalidGraphic("Invalid icon image: the data ends before its pixels and mask");
     }
 }
+
+} // namespace
 
 TRgbaImage DecodeIconImage(std::span<const std::uint8_t> image)
 {

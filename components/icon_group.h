@@ -28,8 +28,6 @@ std::vector<TIconEntry> ParseIconGroup(std::span<const std::uint8_t> group);
 // rows bottom first, each padded to 4 bytes). A pixel whose mask bit is 1 is transparent; the
 // others keep their stored alpha.
 TRgbaImage DecodeIconImage(std::span<const std::uint8_t> image);
-// The checks DecodeIconImage makes before it reads any pixel, with the same failures.
-void CheckIconImage(std::span<const std::uint8_t> image);
 
 // The index of the entry whose width differs least from the wanted width (the first of equals).
 // Throws EInvalidGraphic when there are no entries.

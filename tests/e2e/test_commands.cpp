@@ -1,6 +1,7 @@
 // What the main window does with the keyboard and the mouse: the keys that close it and those that
 // do not, the Exit button and the buttons that only change their looks, closing from the title
 // bar, the list's menu (where it opens, what closes it) and the pointer a press in the list shows.
+#include "main_window.h"
 #include "xdriver.h"
 
 #include <gtest/gtest.h>
@@ -16,59 +17,11 @@
 
 namespace {
 
+using namespace main_window;
 using namespace xdriver;
 
-constexpr const char* kTitle = "Corvanel";
-constexpr Size kDesignedSize{699, 185};
-// GTK's built-in default style, which every run here gets.
-constexpr Rgb kBackground = Rgb::FromHex(0xdcdad5);
-constexpr Rgb kPrelight = Rgb::FromHex(0xeeebe7);
-constexpr Rgb kActive = Rgb::FromHex(0xc4c2bd);
-constexpr int kButtonFrame = 2;
-constexpr int kGlyphMargin = 11;
-constexpr int kGlyphSize = 16;
-// The list's frame: its tree view's window starts inside it.
-constexpr int kListFrame = 2;
 // The hotspot the drag pointer is made with.
 constexpr Point kNoDropHotspot{1, 1};
-
-// round(share * height / 185), halves away from zero.
-int ShareOfHeight(int share, int height)
-{
-    return (2 * share * height + 185) / (2 * 185);
-}
-
-struct Button
-{
-    const char* name;
-    int (*top)(int height);
-};
-
-const Button kStart{"Start", [](int) { return 8; }};
-const Button kAdd{"Add", [](int height) { return ShareOfHeight(47, height) - 11; }};
-const Button kEdit{"Edit", [](int height) { return ShareOfHeight(75, height) - 11; }};
-const Button kDelete{"Delete", [](int height) { return ShareOfHeight(107, height) - 11; }};
-const Button kOptions{"Options", [](int height) { return ShareOfHeight(139, height) - 11; }};
-const Button kExit{"Exit", [](int height) { return height - 28; }};
-
-Rect ButtonRect(const Button& button, Size client)
-{
-    return {client.width - 96, button.top(client.height), 92, 22};
-}
-
-// Inside the button's frame and left of its glyph: shows the box's colour, nothing drawn on it.
-Rect PlainPartOf(const Rect& button)
-{
-    return {button.x + kButtonFrame, button.y + kButtonFrame, kGlyphMargin,
-            button.height - 2 * kButtonFrame};
-}
-
-Rect GlyphPlaceOf(const Rect& button)
-{
-    const int contentHeight = button.height - 2 * kButtonFrame;
-    return {button.x + kButtonFrame + kGlyphMargin,
-            button.y + kButtonFrame + (contentHeight - kGlyphSize) / 2, kGlyphSize, kGlyphSize};
-}
 
 // A spot of the form itself, between Start and Add, at the designed size.
 Point BareFormSpot(Size client)
@@ -80,11 +33,6 @@ Point BareFormSpot(Size client)
 Point ListSpot(Size client)
 {
     return {(client.width - 104) / 2, client.height / 2 + 10};
-}
-
-bool AllOf(const Image& image, Rgb colour)
-{
-    return image.Count(colour) == image.pixels.size();
 }
 
 // A picture's size from the header of its PNG file.
@@ -102,50 +50,9 @@ Size PngSize(const std::filesystem::path& file)
     return {big32(16), big32(20)};
 }
 
-// The committed sources, found from this file's place in the tree (tests/e2e/).
-std::filesystem::path SourceFile(const char* relative)
-{
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / relative;
-}
-
-class Commands : public testing::Test
+class Commands : public MainWindowTest
 {
 protected:
-    ProcessOptions Run()
-    {
-        ProcessOptions options;
-        options.program = CORVANEL_BINARY;
-        options.setEnvironment["HOME"] = home_.Path().string();
-        options.unsetEnvironment = {"GTK2_RC_FILES", "GTK_RC_FILES", "GDK_NATIVE_WINDOWS"};
-        return options;
-    }
-
-    WindowId WaitForMainWindow(const Process& program)
-    {
-        // Off the window, so that no button starts out hot.
-        x_.MovePointer({0, 0});
-        const WindowId window = x_.WaitForClientWindow({kTitle, program.Pid()}, &program);
-        x_.WaitForKeyboardFocus(window, &program);
-        return window;
-    }
-
-    Point OnScreen(WindowId window, Point inClient)
-    {
-        const Rect client = x_.ClientGeometry(window);
-        return {client.x + inClient.x, client.y + inClient.y};
-    }
-
-    Rect OnScreen(WindowId window, const Rect& inClient)
-    {
-        return inClient.Translated(x_.ClientGeometry(window).Origin());
-    }
-
-    void WaitUntilAll(WindowId window, const Rect& inClient, Rgb colour, const std::string& awaited)
-    {
-        x_.WaitForImage(OnScreen(window, inClient), awaited,
-                        [&](const Image& image) { return AllOf(image, colour); });
-    }
-
     // Where the Menu key opens the list's menu: the top-left corner of its tree view's window.
     Point KeyboardMenuPoint(WindowId window)
     {
@@ -189,9 +96,6 @@ protected:
         EXPECT_EQ(program.StandardOutput(), "");
         EXPECT_EQ(program.StandardError(), "");
     }
-
-    TempDir home_;
-    XSession x_;
 };
 
 // --- Keys in the list

@@ -1,6 +1,7 @@
 // The main window's layout as the screen shows it: where the list and the command buttons sit at
 // the designed size, at the minimum size and after the window grows, how a hovered button looks,
 // which control has the keyboard focus, and when the list needs its horizontal scroll bar.
+#include "main_window.h"
 #include "xdriver.h"
 
 #include <gtest/gtest.h>
@@ -14,111 +15,20 @@
 
 namespace {
 
+using namespace main_window;
 using namespace xdriver;
 
-constexpr const char* kTitle = "Corvanel";
-constexpr Size kDesignedSize{699, 185};
-constexpr Size kMinimumSize{400, 160};
 constexpr Size kLargerSize{900, 300};
-// GTK's built-in default style, which every run here gets (no resource file, a home of its own).
-constexpr Rgb kBackground = Rgb::FromHex(0xdcdad5);
-constexpr Rgb kPrelight = Rgb::FromHex(0xeeebe7);
-// The etched frame around the list and the style's thickness of a button's frame.
-constexpr int kListFrame = 2;
-constexpr int kButtonFrame = 2;
-// Where a button's glyph starts, from the left of its content.
-constexpr int kGlyphMargin = 11;
 // The columns' widths (the last one at its minimum): below this the list scrolls sideways.
 constexpr int kColumnsWidth = 20 + 30 + 150 + 150 + 150;
 
-// round(share * height / 185), halves away from zero: the middle buttons keep their share of the
-// designed height.
-int ShareOfHeight(int share, int height)
-{
-    return (2 * share * height + 185) / (2 * 185);
-}
-
-// The buttons, top to bottom, with the top each has at a client height.
-struct Button
-{
-    const char* name;
-    int (*top)(int height);
-};
-
-const Button kButtons[] = {
-    {"Start", [](int) { return 8; }},
-    {"Add", [](int height) { return ShareOfHeight(47, height) - 11; }},
-    {"Edit", [](int height) { return ShareOfHeight(75, height) - 11; }},
-    {"Delete", [](int height) { return ShareOfHeight(107, height) - 11; }},
-    {"Options", [](int height) { return ShareOfHeight(139, height) - 11; }},
-    {"Exit", [](int height) { return height - 28; }},
-};
-
-// A button's rectangle in client coordinates at a client size.
-Rect ButtonRect(const Button& button, Size client)
-{
-    return {client.width - 96, button.top(client.height), 92, 22};
-}
-
-// The list (its frame included) in client coordinates: anchored on all four sides.
-Rect ListRect(Size client)
-{
-    return {8, 8, client.width - 104, client.height - 14};
-}
-
-// Inside the button's frame and left of its glyph: neither picture nor caption ever covers it.
-Rect PlainPartOf(const Rect& button)
-{
-    return {button.x + kButtonFrame, button.y + kButtonFrame, kGlyphMargin,
-            button.height - 2 * kButtonFrame};
-}
-
-bool AllOf(const Image& image, Rgb colour)
-{
-    return image.Count(colour) == image.pixels.size();
-}
-
-class MainWindow : public testing::Test
+class MainWindow : public MainWindowTest
 {
 protected:
-    // With native windows GDK gives every widget window an X window of its own, so the list's
-    // place can be read from the window tree; otherwise GDK draws child windows itself.
-    ProcessOptions Run(bool nativeWindows = false)
-    {
-        ProcessOptions options;
-        options.program = CORVANEL_BINARY;
-        options.setEnvironment["HOME"] = home_.Path().string();
-        options.unsetEnvironment = {"GTK2_RC_FILES", "GTK_RC_FILES"};
-        if (nativeWindows)
-            options.setEnvironment["GDK_NATIVE_WINDOWS"] = "1";
-        else
-            options.unsetEnvironment.push_back("GDK_NATIVE_WINDOWS");
-        return options;
-    }
-
-    WindowId WaitForMainWindow(const Process& program)
-    {
-        // Off the window, so that no button starts out hot.
-        x_.MovePointer({0, 0});
-        return x_.WaitForClientWindow({kTitle, program.Pid()}, &program);
-    }
-
     // The size the window has once the window manager has answered the request.
     Size Resize(WindowId window, Size requested)
     {
         return x_.RequestClientSize(window, requested).Extent();
-    }
-
-    Rect OnScreen(WindowId window, const Rect& inClient)
-    {
-        return inClient.Translated(x_.ClientGeometry(window).Origin());
-    }
-
-    Image WaitUntilAll(WindowId window, const Rect& inClient, Rgb colour,
-                       const std::string& awaited)
-    {
-        return x_.WaitForImage(OnScreen(window, inClient), awaited,
-                               [&](const Image& image) { return AllOf(image, colour); });
     }
 
     // The window the list draws in: the one visible child of the client area's window, which
@@ -139,9 +49,6 @@ protected:
         }
         return std::nullopt;
     }
-
-    TempDir home_;
-    XSession x_;
 };
 
 // --- The list
@@ -280,7 +187,8 @@ TEST_F(MainWindow, AHoveredButtonShowsItsPrelightBoxWhereItBelongs)
 TEST_F(MainWindow, TheListHasTheKeyboardFocusFromTheStart)
 {
     Process program(Run());
-    const WindowId window = WaitForMainWindow(program);
+    // Not waiting for the focus here: it is what this test checks.
+    const WindowId window = WaitForMainWindow(program, Focus::NotAwaited);
     x_.WaitUntil("the window to be active", [&] {
         const std::vector<long> active = x_.Cardinals(x_.Root(), "_NET_ACTIVE_WINDOW");
         return active.size() == 1 && static_cast<WindowId>(active.front()) == window;

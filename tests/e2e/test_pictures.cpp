@@ -1,6 +1,7 @@
 // The pictures the main window shows, read back from the screen and from the window's properties
 // and compared with the committed picture files: button glyphs in each state, the menu's arrows
 // and the window's icons.
+#include "main_window.h"
 #include "xdriver.h"
 
 #include <gtest/gtest.h>
@@ -18,25 +19,11 @@
 
 namespace {
 
+using namespace main_window;
 using namespace xdriver;
 
-constexpr const char* kTitle = "Corvanel";
-constexpr Size kDesignedSize{699, 185};
-// GTK's built-in default style, which every run here gets.
-constexpr Rgb kBackground = Rgb::FromHex(0xdcdad5);
-constexpr Rgb kPrelight = Rgb::FromHex(0xeeebe7);
-constexpr Rgb kActive = Rgb::FromHex(0xc4c2bd);
-constexpr int kButtonFrame = 2;
-constexpr int kGlyphMargin = 11;
-constexpr int kGlyphSize = 16;
 // Between the glyph and the caption.
 constexpr int kSpacing = 4;
-
-// The committed sources, found from this file's place in the tree (tests/e2e/).
-std::filesystem::path SourceFile(const std::string& relative)
-{
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / relative;
-}
 
 std::uint32_t Le(const std::string& data, std::size_t at, int bytes)
 {
@@ -147,11 +134,6 @@ std::uint8_t Unchanged(std::uint8_t c)
     return c;
 }
 
-bool AllOf(const Image& image, Rgb colour)
-{
-    return image.Count(colour) == image.pixels.size();
-}
-
 // The differing pixels of two images of one size, a few of them described.
 std::string Differences(const Image& expected, const Image& shown)
 {
@@ -171,34 +153,8 @@ std::string Differences(const Image& expected, const Image& shown)
     return text.str();
 }
 
-class Pictures : public testing::Test
+class Pictures : public MainWindowTest
 {
-protected:
-    ProcessOptions Run()
-    {
-        ProcessOptions options;
-        options.program = CORVANEL_BINARY;
-        options.setEnvironment["HOME"] = home_.Path().string();
-        options.unsetEnvironment = {"GTK2_RC_FILES", "GTK_RC_FILES", "GDK_NATIVE_WINDOWS"};
-        return options;
-    }
-
-    WindowId WaitForMainWindow(const Process& program)
-    {
-        // Off the window, so that no button starts out hot.
-        x_.MovePointer({0, 0});
-        const WindowId window = x_.WaitForClientWindow({kTitle, program.Pid()}, &program);
-        x_.WaitForKeyboardFocus(window, &program);
-        return window;
-    }
-
-    Rect OnScreen(WindowId window, const Rect& inClient)
-    {
-        return inClient.Translated(x_.ClientGeometry(window).Origin());
-    }
-
-    TempDir home_;
-    XSession x_;
 };
 
 // --- Button glyphs
@@ -214,8 +170,7 @@ struct GlyphCase
 {
     const char* name;
     const char* file;
-    // The button's top at the designed size.
-    int top;
+    const Button* button;
     Look look;
 };
 
@@ -236,10 +191,8 @@ TEST_P(Glyphs, ShowTheFirstCellOfTheirPictureWithTheEffectOfTheLook)
 
     Process program(Run());
     const WindowId window = WaitForMainWindow(program);
-    const Rect button{kDesignedSize.width - 96, given.top, 92, 22};
-    // Inside the frame, left of the glyph: only the box's colour shows there.
-    const Rect plain{button.x + kButtonFrame, button.y + kButtonFrame, kGlyphMargin,
-                     button.height - 2 * kButtonFrame};
+    const Rect button = ButtonRect(*given.button, kDesignedSize);
+    const Rect plain = PlainPartOf(button);
     Rgb box = kBackground;
     std::uint8_t (*effect)(std::uint8_t) = Unchanged;
     int shift = 0;
@@ -259,14 +212,11 @@ TEST_P(Glyphs, ShowTheFirstCellOfTheirPictureWithTheEffectOfTheLook)
         shift = 1;
         break;
     }
-    x_.WaitForImage(OnScreen(window, plain), "the button's look",
-                    [&](const Image& image) { return AllOf(image, box); });
+    WaitUntilAll(window, plain, box, "the button's look");
 
     // The glyph's place and the spacing up to the caption, with room for the pressed shift.
-    const int contentHeight = button.height - 2 * kButtonFrame;
-    const Rect area{button.x + kButtonFrame + kGlyphMargin,
-                    button.y + kButtonFrame + (contentHeight - kGlyphSize) / 2,
-                    kGlyphSize + kSpacing, kGlyphSize + 1};
+    const Rect glyph = GlyphPlaceOf(button);
+    const Rect area{glyph.x, glyph.y, glyph.width + kSpacing, glyph.height + 1};
     Image expected{area.width, area.height,
                    std::vector<Rgb>(static_cast<std::size_t>(area.width * area.height), box)};
     // Cell 0 only: the picture's first 16 columns.
@@ -293,12 +243,13 @@ TEST_P(Glyphs, ShowTheFirstCellOfTheirPictureWithTheEffectOfTheLook)
 
 INSTANTIATE_TEST_SUITE_P(
     Pictures, Glyphs,
-    testing::Values(GlyphCase{"StartNormal", "resources/glyphs/btnStart.bmp", 8, Look::Normal},
-                    GlyphCase{"StartHot", "resources/glyphs/btnStart.bmp", 8, Look::Hot},
-                    GlyphCase{"StartPressed", "resources/glyphs/btnStart.bmp", 8, Look::Pressed},
-                    GlyphCase{"EditNormal", "resources/glyphs/btnEdit.bmp", 64, Look::Normal},
-                    GlyphCase{"EditHot", "resources/glyphs/btnEdit.bmp", 64, Look::Hot},
-                    GlyphCase{"EditPressed", "resources/glyphs/btnEdit.bmp", 64, Look::Pressed}),
+    testing::Values(
+        GlyphCase{"StartNormal", "resources/glyphs/btnStart.bmp", &kStart, Look::Normal},
+        GlyphCase{"StartHot", "resources/glyphs/btnStart.bmp", &kStart, Look::Hot},
+        GlyphCase{"StartPressed", "resources/glyphs/btnStart.bmp", &kStart, Look::Pressed},
+        GlyphCase{"EditNormal", "resources/glyphs/btnEdit.bmp", &kEdit, Look::Normal},
+        GlyphCase{"EditHot", "resources/glyphs/btnEdit.bmp", &kEdit, Look::Hot},
+        GlyphCase{"EditPressed", "resources/glyphs/btnEdit.bmp", &kEdit, Look::Pressed}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EditGlyphFile, HoldsASecondCellThatWouldShowIfDrawn)

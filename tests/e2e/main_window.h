@@ -1,0 +1,155 @@
+// What the end-to-end tests of the main window share: its title and sizes, the default style's
+// colours and metrics, where the list and the buttons sit at a client size, and a fixture that
+// starts the program and waits for its window.
+#pragma once
+
+#include "xdriver.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace main_window {
+
+using namespace xdriver;
+
+inline constexpr const char* kTitle = "Corvanel";
+inline constexpr Size kDesignedSize{699, 185};
+inline constexpr Size kMinimumSize{400, 160};
+// GTK's built-in default style, which every run here gets (no resource file, a home of its own).
+inline constexpr Rgb kBackground = Rgb::FromHex(0xdcdad5);
+inline constexpr Rgb kPrelight = Rgb::FromHex(0xeeebe7);
+inline constexpr Rgb kActive = Rgb::FromHex(0xc4c2bd);
+// The style's thickness of a button's frame.
+inline constexpr int kButtonFrame = 2;
+// Where a button's glyph starts, from the left of its content.
+inline constexpr int kGlyphMargin = 11;
+inline constexpr int kGlyphSize = 16;
+// The etched frame around the list: its tree view's window starts inside it.
+inline constexpr int kListFrame = 2;
+
+// round(share * height / 185), halves away from zero: the middle buttons keep their share of the
+// designed height.
+inline int ShareOfHeight(int share, int height)
+{
+    return (2 * share * height + 185) / (2 * 185);
+}
+
+// A button with the top it has at a client height.
+struct Button
+{
+    const char* name;
+    int (*top)(int height);
+};
+
+inline constexpr Button kStart{"Start", [](int) { return 8; }};
+inline constexpr Button kAdd{"Add", [](int height) { return ShareOfHeight(47, height) - 11; }};
+inline constexpr Button kEdit{"Edit", [](int height) { return ShareOfHeight(75, height) - 11; }};
+inline constexpr Button kDelete{"Delete",
+                                [](int height) { return ShareOfHeight(107, height) - 11; }};
+inline constexpr Button kOptions{"Options",
+                                 [](int height) { return ShareOfHeight(139, height) - 11; }};
+inline constexpr Button kExit{"Exit", [](int height) { return height - 28; }};
+
+// Top to bottom.
+inline constexpr Button kButtons[] = {kStart, kAdd, kEdit, kDelete, kOptions, kExit};
+
+// A button's rectangle in client coordinates at a client size.
+inline Rect ButtonRect(const Button& button, Size client)
+{
+    return {client.width - 96, button.top(client.height), 92, 22};
+}
+
+// The list (its frame included) in client coordinates: anchored on all four sides.
+inline Rect ListRect(Size client)
+{
+    return {8, 8, client.width - 104, client.height - 14};
+}
+
+// Inside the button's frame and left of its glyph: shows the box's colour, neither picture nor
+// caption ever covers it.
+inline Rect PlainPartOf(const Rect& button)
+{
+    return {button.x + kButtonFrame, button.y + kButtonFrame, kGlyphMargin,
+            button.height - 2 * kButtonFrame};
+}
+
+// Where a button's glyph shows when the button is not pressed.
+inline Rect GlyphPlaceOf(const Rect& button)
+{
+    const int contentHeight = button.height - 2 * kButtonFrame;
+    return {button.x + kButtonFrame + kGlyphMargin,
+            button.y + kButtonFrame + (contentHeight - kGlyphSize) / 2, kGlyphSize, kGlyphSize};
+}
+
+inline bool AllOf(const Image& image, Rgb colour)
+{
+    return image.Count(colour) == image.pixels.size();
+}
+
+// The committed sources, found from this file's place in the tree (tests/e2e/).
+inline std::filesystem::path SourceFile(const std::string& relative)
+{
+    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / relative;
+}
+
+// Whether waiting for the main window includes waiting for its keyboard focus.
+enum class Focus
+{
+    Awaited,
+    // For a test that checks the focus itself.
+    NotAwaited,
+};
+
+class MainWindowTest : public testing::Test
+{
+protected:
+    // With native windows GDK gives every widget window an X window of its own, so a widget's
+    // place can be read from the window tree; otherwise GDK draws child windows itself.
+    ProcessOptions Run(bool nativeWindows = false)
+    {
+        ProcessOptions options;
+        options.program = CORVANEL_BINARY;
+        options.setEnvironment["HOME"] = home_.Path().string();
+        options.unsetEnvironment = {"GTK2_RC_FILES", "GTK_RC_FILES"};
+        if (nativeWindows)
+            options.setEnvironment["GDK_NATIVE_WINDOWS"] = "1";
+        else
+            options.unsetEnvironment.push_back("GDK_NATIVE_WINDOWS");
+        return options;
+    }
+
+    WindowId WaitForMainWindow(const Process& program, Focus focus = Focus::Awaited)
+    {
+        // Off the window, so that no button starts out hot.
+        x_.MovePointer({0, 0});
+        const WindowId window = x_.WaitForClientWindow({kTitle, program.Pid()}, &program);
+        if (focus == Focus::Awaited)
+            x_.WaitForKeyboardFocus(window, &program);
+        return window;
+    }
+
+    Point OnScreen(WindowId window, Point inClient)
+    {
+        const Rect client = x_.ClientGeometry(window);
+        return {client.x + inClient.x, client.y + inClient.y};
+    }
+
+    Rect OnScreen(WindowId window, const Rect& inClient)
+    {
+        return inClient.Translated(x_.ClientGeometry(window).Origin());
+    }
+
+    Image WaitUntilAll(WindowId window, const Rect& inClient, Rgb colour,
+                       const std::string& awaited)
+    {
+        return x_.WaitForImage(OnScreen(window, inClient), awaited,
+                               [&](const Image& image) { return AllOf(image, colour); });
+    }
+
+    TempDir home_;
+    XSession x_;
+};
+
+} // namespace main_window

@@ -21,30 +21,22 @@ std::optional<TIcon> TIcon::FromResource(std::string_view groupName)
         if (image->Bytes().size() != entry.bytes)
             throw EInvalidGraphic("Icon image " + std::to_string(entry.id) + " of " +
                                   std::string(groupName) + " holds " +
-                                  std::to_string(image->Bytes().size()) + " bytes, its group says " +
-                                  std::to_string(entry.bytes));
+                                  std::to_string(image->Bytes().size()) +
+                                  " bytes, its group says " + std::to_string(entry.bytes));
         icon.resources_.push_back(*image);
     }
-    icon.images_.resize(icon.entries_.size());
     return icon;
 }
 
-const TRgbaImage& TIcon::Image(std::size_t index) const
+TRgbaImage TIcon::BestFit(int width) const
 {
-    TRgbaImage& image = images_[index];
-    if (image.width == 0)
-        image = DecodeIconImage(resources_[index].Bytes());
-    return image;
+    return DecodeIconImage(resources_[BestFitIcon(entries_, width)].Bytes());
 }
 
-const TRgbaImage& TIcon::BestFit(int width) const
+std::vector<TRgbaImage> TIcon::Images() const
 {
-    return Image(BestFitIcon(entries_, width));
-}
-
-const std::vector<TRgbaImage>& TIcon::Images() const
-{
-    for (std::size_t i = 0; i < images_.size(); ++i)
-        Image(i);
-    return images_;
+    std::vector<TRgbaImage> images;
+    for (const TResource& resource : resources_)
+        images.push_back(DecodeIconImage(resource.Bytes()));
+    return images;
 }

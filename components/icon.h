@@ -11,20 +11,18 @@
 class TIcon
 {
 public:
-    // The icon group of that name with all its images, each checked; nothing when the group is
-    // absent. The pixels of an image are decoded when it is first asked for: a window shows two
-    // of the sizes, and the largest alone is most of the decoding.
+    // The icon group of that name, its images checked against the group; nothing when the group
+    // is absent. An image's pixels are decoded each time they are asked for and kept by the
+    // caller only as long as it needs them: a window hands two sizes to the window manager once,
+    // and the largest image alone is most of the decoding.
     static std::optional<TIcon> FromResource(std::string_view groupName);
 
     // The image whose width differs least from the wanted width.
-    const TRgbaImage& BestFit(int width) const;
-    const std::vector<TRgbaImage>& Images() const;
+    TRgbaImage BestFit(int width) const;
+    // All images, in the group's order.
+    std::vector<TRgbaImage> Images() const;
 
 private:
-    const TRgbaImage& Image(std::size_t index) const;
-
     std::vector<TIconEntry> entries_;
     std::vector<TResource> resources_;
-    // An image not decoded yet is empty.
-    mutable std::vector<TRgbaImage> images_;
 };

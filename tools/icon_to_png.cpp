@@ -28,9 +28,9 @@ int ParseSize(std::string_view text)
     return size;
 }
 
-const TRgbaImage& ImageOfSize(const TIcon& icon, int size)
+TRgbaImage ImageOfSize(const TIcon& icon, int size)
 {
-    const auto& images = icon.Images();
+    const std::vector<TRgbaImage> images = icon.Images();
     const auto found = std::find_if(images.begin(), images.end(), [size](const TRgbaImage& image) {
         return image.width == size && image.height == size;
     });

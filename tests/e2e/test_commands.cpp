@@ -78,6 +78,19 @@ protected:
     // it has handled that input; a program told to close then ends as soon as it has nothing left
     // to do, while one that goes on still has the focus in the list, opens the list's menu on the
     // Menu key, closes it on Escape and answers again.
+    // Either the window closed cleanly, or it is still there and Escape alone still ends it.
+    void ExpectClosedOrStillRunning(const Process& program, WindowId window, bool closed)
+    {
+        if (closed) {
+            EXPECT_EQ(program.WaitForExit(), ExitStatus::Exited(0));
+            EXPECT_EQ(program.StandardOutput(), "");
+            EXPECT_EQ(program.StandardError(), "");
+            return;
+        }
+        ExpectStillRunning(program, window);
+        ExpectEscapeEnds(program);
+    }
+
     void ExpectStillRunning(const Process& program, WindowId window)
     {
         x_.Ping(window, &program);
@@ -136,14 +149,7 @@ TEST_P(Keys, OnlyEscapeWithoutModifiersClosesTheWindow)
         x_.PressButton(MouseButton::Left);
     }
     x_.TapCombination(given.modifiers, given.key);
-    if (given.closes) {
-        EXPECT_EQ(program.WaitForExit(), ExitStatus::Exited(0));
-        EXPECT_EQ(program.StandardOutput(), "");
-        EXPECT_EQ(program.StandardError(), "");
-        return;
-    }
-    ExpectStillRunning(program, window);
-    ExpectEscapeEnds(program);
+    ExpectClosedOrStillRunning(program, window, given.closes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -214,14 +220,7 @@ TEST_P(ExitButton, ClosesOnAReleaseOnItAfterAPressOnIt)
     for (const Spot spot : given.moves)
         x_.MovePointer(Where(window, spot));
     x_.ReleaseButton(MouseButton::Left);
-    if (given.closes) {
-        EXPECT_EQ(program.WaitForExit(), ExitStatus::Exited(0));
-        EXPECT_EQ(program.StandardOutput(), "");
-        EXPECT_EQ(program.StandardError(), "");
-        return;
-    }
-    ExpectStillRunning(program, window);
-    ExpectEscapeEnds(program);
+    ExpectClosedOrStillRunning(program, window, given.closes);
 }
 
 INSTANTIATE_TEST_SUITE_P(

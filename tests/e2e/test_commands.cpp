@@ -78,6 +78,15 @@ protected:
     // it has handled that input; a program told to close then ends as soon as it has nothing left
     // to do, while one that goes on still has the focus in the list, opens the list's menu on the
     // Menu key, closes it on Escape and answers again.
+    // Presses the left button in the list and waits until the drag's pointer shows.
+    void StartDragInList(WindowId window)
+    {
+        x_.MovePointer(OnScreen(window, ListSpot(kDesignedSize)));
+        const CursorImage normal = x_.Cursor();
+        x_.PressButton(MouseButton::Left);
+        x_.WaitForCursorChange(normal.serial);
+    }
+
     // Either the window closed cleanly, or it is still there and Escape alone still ends it.
     void ExpectClosedOrStillRunning(const Process& program, WindowId window, bool closed)
     {
@@ -488,10 +497,7 @@ TEST_F(Commands, NoButtonLightsUpDuringADrag)
 {
     Process program(Run());
     const WindowId window = WaitForMainWindow(program);
-    x_.MovePointer(OnScreen(window, ListSpot(kDesignedSize)));
-    const CursorImage normal = x_.Cursor();
-    x_.PressButton(MouseButton::Left);
-    x_.WaitForCursorChange(normal.serial);
+    StartDragInList(window);
     const Rect plain = PlainPartOf(ButtonRect(kStart, kDesignedSize));
     x_.MovePointer(OnScreen(window, plain).Center());
     // A taller window makes the program draw Exit anew further down, after it has handled the
@@ -514,10 +520,7 @@ TEST_F(Commands, EscapeDuringADragClosesTheWindow)
 {
     Process program(Run());
     const WindowId window = WaitForMainWindow(program);
-    x_.MovePointer(OnScreen(window, ListSpot(kDesignedSize)));
-    const CursorImage normal = x_.Cursor();
-    x_.PressButton(MouseButton::Left);
-    x_.WaitForCursorChange(normal.serial);
+    StartDragInList(window);
     x_.TapKey(XK_Escape);
     EXPECT_EQ(program.WaitForExit(), ExitStatus::Exited(0));
     EXPECT_EQ(program.StandardOutput(), "");

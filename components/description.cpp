@@ -2,7 +2,9 @@
 
 #include "components/exception.h"
 
+#include <array>
 #include <cctype>
+#include <cstdint>
 #include <limits>
 
 namespace {
@@ -285,25 +287,47 @@ private:
         }
     }
 
-    // Pictures make up most of a description: their digits are read without the locale's
-    // classification calls.
-    static int HexDigitValue(char c)
+    // Pictures make up most of a description: their digits are read through a table, a pair at a
+    // time, without the locale's classification calls.
+    static constexpr std::array<std::int8_t, 256> kHexDigitValues = [] {
+        std::array<std::int8_t, 256> values{};
+        values.fill(-1);
+        for (int digit = 0; digit < 10; ++digit)
+            values['0' + digit] = static_cast<std::int8_t>(digit);
+        for (int digit = 0; digit < 6; ++digit) {
+            values['a' + digit] = static_cast<std::int8_t>(10 + digit);
+            values['A' + digit] = static_cast<std::int8_t>(10 + digit);
+        }
+        return values;
+    }();
+
+    static int HexDigitValue(char c) { return kHexDigitValues[static_cast<unsigned char>(c)]; }
+
+    // Whole pairs of digits, up to the first character that is not a digit. Digits are never line
+    // breaks, so only the column moves.
+    void ReadHexPairs(TDescriptionValue::Binary& bytes)
     {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
+        while (pos_ + 1 < text_.size()) {
+            const int high = HexDigitValue(text_[pos_]);
+            const int low = HexDigitValue(text_[pos_ + 1]);
+            if (high < 0 || low < 0)
+                return;
+            bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
+            pos_ += 2;
+            column_ += 2;
+        }
     }
 
     TDescriptionValue::Binary ReadBinary()
     {
         Advance(); // <
         TDescriptionValue::Binary bytes;
+        const std::size_t close = text_.find('>', pos_);
+        bytes.reserve(((close == std::string_view::npos ? text_.size() : close) - pos_) / 2);
         int high = -1;
         for (;;) {
+            if (high < 0)
+                ReadHexPairs(bytes);
             SkipBlanks();
             const char c = Peek();
             if (c == '>') {

@@ -177,3 +177,41 @@ TEST(DescriptionReader, DeepNestingIsAReadFailureNotACrash)
 }
 
 } // namespace
+
+TEST(DescriptionText, PictureDataIsHexadecimalAcrossBlanksAndLines)
+{
+    struct Case
+    {
+        std::string data;
+        std::vector<std::uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"<>", {}},
+        {"<00fF7a>", {0x00, 0xff, 0x7a}},
+        {"< 0A1b\n  2C\t3d # a comment\n 4 e >", {0x0a, 0x1b, 0x2c, 0x3d, 0x4e}},
+        {"<a\nb>", {0xab}},
+    };
+    for (const Case& c : cases) {
+        const TDescriptionNode root = ParseDescription("T t { P = " + c.data + " }", "TEST");
+        ASSERT_EQ(root.properties.size(), 1u) << c.data;
+        const auto* bytes = std::get_if<TDescriptionValue::Binary>(&root.properties[0].value.value);
+        ASSERT_NE(bytes, nullptr) << c.data;
+        EXPECT_EQ(*bytes, c.bytes) << c.data;
+    }
+
+    const std::pair<std::string, std::string> failures[] = {
+        {"T t { P = <0011 2g> }", "TEST:1:18: expected a hexadecimal digit or '>'"},
+        {"T t { P = <0011\n  22x> }", "TEST:2:5: expected a hexadecimal digit or '>'"},
+        {"T t { P = <001> }", "TEST:1:15: expected a second hexadecimal digit"},
+        {"T t { P = <0011", "TEST:1:16: expected a hexadecimal digit or '>', found the end"},
+    };
+    for (const auto& [text, expected] : failures) {
+        try {
+            ParseDescription(text, "TEST");
+            ADD_FAILURE() << "read without failure: " << text;
+        } catch (const EReadError& failure) {
+            EXPECT_EQ(failure.Message().rfind(expected, 0), 0u)
+                << text << "\nfailure: " << failure.Message();
+        }
+    }
+}

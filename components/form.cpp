@@ -5,8 +5,8 @@
 #include "components/description_reader.h"
 #include "components/diagnostic_log.h"
 #include "components/guarded_call.h"
-#include "components/pixbuf.h"
 #include "components/resources.h"
+#include "components/window_icon.h"
 
 #include <algorithm>
 #include <cctype>
@@ -136,19 +136,12 @@ GtkWidget* TForm::CreateWidget()
 void TForm::ApplyIcon(GdkWindow* window)
 {
     // A form without an icon of its own shows the application's: the images that best fit the
-    // toolkit's small and large icon sizes, small first. They go straight to the native window's
-    // icon list: the toolkit's own window icon would also render the large one into a legacy
-    // icon pixmap, a quarter of a megabyte that window managers reading the list never use.
+    // toolkit's small and large icon sizes, small first.
     if (!Application || !Application->Icon())
         return;
     const TIcon& icon = *Application->Icon();
-    GdkPixbuf* small = PixbufFromImage(icon.BestFit(kSmallIconSize));
-    GdkPixbuf* large = PixbufFromImage(icon.BestFit(kLargeIconSize));
-    GList* list = g_list_append(g_list_append(nullptr, small), large);
-    gdk_window_set_icon_list(window, list);
-    g_list_free(list);
-    g_object_unref(small);
-    g_object_unref(large);
+    const TRgbaImage images[] = {icon.BestFit(kSmallIconSize), icon.BestFit(kLargeIconSize)};
+    SetWindowIconList(window, images);
 }
 
 void TForm::HandleCreated()

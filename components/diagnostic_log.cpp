@@ -1,13 +1,12 @@
 #include "components/diagnostic_log.h"
 
-#include <execinfo.h>
+#include "components/code_symbols.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 
 namespace {
 
@@ -60,20 +59,10 @@ void DiagnosticLine(std::string_view line)
 
 void DiagnosticBacktrace(const std::vector<void*>& frames)
 {
-    if (frames.empty())
-        return;
-    std::unique_ptr<char*, decltype(&std::free)> symbols(
-        backtrace_symbols(frames.data(), static_cast<int>(frames.size())), &std::free);
-    for (std::size_t i = 0; i < frames.size(); ++i) {
+    for (void* frame : frames) {
         char address[32];
-        std::snprintf(address, sizeof address, "  $%016zx",
-                      reinterpret_cast<std::size_t>(frames[i]));
-        std::string line = address;
-        if (symbols) {
-            line += "  ";
-            line += symbols.get()[i];
-        }
-        DiagnosticLine(line);
+        std::snprintf(address, sizeof address, "  $%016zx  ", reinterpret_cast<std::size_t>(frame));
+        DiagnosticLine(address + DescribeCodeAddress(frame));
     }
 }
 

@@ -1,0 +1,11 @@
+// Names of code addresses, for stack traces: the function an address lies in and the module that
+// holds it. The program's own functions are found in its file's symbol table, so the program
+// exports none of them (an exported symbol table would be loaded, and searched by the dynamic
+// linker, at every start).
+#pragma once
+
+#include <string>
+
+// "Function(parameters)+0x1c (module)"; "module+0x1234" where no symbol covers the address (a
+// stripped program: the offset is what symbol tools take); "?" outside every module.
+std::string DescribeCodeAddress(const void* address);

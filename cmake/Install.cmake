@@ -52,7 +52,10 @@ set(CPACK_PACKAGE_CONTACT "Corvanel maintainers <maintainers@corvanel.invalid>")
 # that the launcher entry names /usr/bin/corvanel.
 set(CPACK_SET_DESTDIR ON)
 set(CPACK_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
+# Debug information is stripped, the symbol table is kept: stack traces name functions from it.
+set(CPACK_STRIP_FILES OFF)
+set(CPACK_CORVANEL_OBJCOPY ${CMAKE_OBJCOPY})
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/StripDebugInfo.cmake)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -117,6 +117,15 @@ TEST_F(UnpackedPackage, LauncherEntryPassesTheValidatorAndStartsThePackagedProgr
     EXPECT_TRUE(ExpectedFiles("/usr").contains(keys.at("Exec")));
 }
 
+TEST_F(UnpackedPackage, ProgramKeepsItsSymbolTableForStackTracesButNoDebugInformation)
+{
+    const CommandResult sections =
+        RunCommand({"readelf", "--section-headers", "--wide", (root_ / "usr/bin/corvanel").string()});
+    ASSERT_EQ(sections.status, ExitStatus::Exited(0)) << sections.errors;
+    EXPECT_NE(sections.output.find(" .symtab "), std::string::npos) << sections.output;
+    EXPECT_EQ(sections.output.find(" .debug_"), std::string::npos) << sections.output;
+}
+
 TEST_F(UnpackedPackage, ProgramShowsItsWindowUnderTheLauncherEntrysClassAndClosesCleanly)
 {
     TempDir home;

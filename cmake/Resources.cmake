@@ -1,15 +1,22 @@
-# Embedding of resources with GLib's GResource.
+# Embedding of resources in the executable.
 #
-# corvanel_add_resource_bundle(<target> FORMS <description>... [XML <gresource.xml>])
+# corvanel_add_resource_bundle(<target> FORMS <description>... [LIST <file>])
 # Each form description is joined (binary file references replaced by their bytes, see
 # cmake/JoinDescription.cmake) and stored under RCDATA/<its root class name, upper case>.
-# The optional XML lists further resources, relative to the project root.
+# The optional LIST names further resources, one per line: TYPE/NAME and a file relative to the
+# project root; '#' starts a comment line.
+#
+# The assembler includes the files' bytes (.incbin) into read-only data, the descriptions first and
+# then the list's order, and a static initializer of the bundle registers its table with
+# FindResource. The order is the point: the kernel maps a program's pages in blocks around each one
+# touched, so what start-up reads is kept together, and a resource's size is known without touching
+# its bytes. (A GLib resource bundle lays its files out in hash order, looks each up through code
+# of its own, and keeps a size header beside every file's bytes.)
 function(corvanel_add_resource_bundle target)
-  cmake_parse_arguments(ARG "" "XML" "FORMS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LIST" "FORMS" ${ARGN})
   set(bundle_dir ${CMAKE_CURRENT_BINARY_DIR}/${target})
-  set(joined_files)
-  set(entries "")
-  set(depends)
+  set(paths)
+  set(files)
   foreach(form IN LISTS ARG_FORMS)
     get_filename_component(form_abs ${form} ABSOLUTE BASE_DIR ${PROJECT_SOURCE_DIR})
     file(STRINGS ${form_abs} first_object REGEX "^[ \t]*T[A-Za-z0-9_]+[ \t]+[A-Za-z0-9_]+[ \t]*{" LIMIT_COUNT 1)
@@ -31,33 +38,69 @@ function(corvanel_add_resource_bundle target)
               -P ${PROJECT_SOURCE_DIR}/cmake/JoinDescription.cmake
       DEPENDS ${form_abs} ${pictures} ${PROJECT_SOURCE_DIR}/cmake/JoinDescription.cmake
       COMMENT "Joining form description ${form}")
-    list(APPEND joined_files ${joined})
-    string(APPEND entries "    <file>RCDATA/${resource_name}</file>\n")
+    list(APPEND paths RCDATA/${resource_name})
+    list(APPEND files ${joined})
   endforeach()
-  if(ARG_XML)
-    get_filename_component(xml_abs ${ARG_XML} ABSOLUTE BASE_DIR ${PROJECT_SOURCE_DIR})
-    file(READ ${xml_abs} xml_text)
-    string(REGEX MATCHALL "<file[^>]*>[^<]+</file>" xml_entries "${xml_text}")
-    foreach(entry IN LISTS xml_entries)
-      string(APPEND entries "    ${entry}\n")
-      string(REGEX REPLACE "<file[^>]*>([^<]+)</file>" "\\1" path "${entry}")
-      list(APPEND depends ${PROJECT_SOURCE_DIR}/${path})
-    endforeach()
-    list(APPEND depends ${xml_abs})
+  if(ARG_LIST)
+    get_filename_component(list_abs ${ARG_LIST} ABSOLUTE BASE_DIR ${PROJECT_SOURCE_DIR})
     # A new entry in the list takes effect at the next build, not only after a fresh configure.
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${xml_abs})
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${list_abs})
+    file(STRINGS ${list_abs} lines)
+    foreach(line IN LISTS lines)
+      if(line MATCHES "^[ \t]*(#.*)?$")
+        continue()
+      endif()
+      if(NOT line MATCHES "^([A-Z_]+/[A-Za-z0-9_]+)[ \t]+([^ \t\"\\\\]+)[ \t]*$")
+        message(FATAL_ERROR "${list_abs}: not TYPE/NAME and a file: '${line}'")
+      endif()
+      set(file ${PROJECT_SOURCE_DIR}/${CMAKE_MATCH_2})
+      if(NOT EXISTS ${file})
+        message(FATAL_ERROR "${list_abs}: ${CMAKE_MATCH_1}: no such file ${CMAKE_MATCH_2}")
+      endif()
+      list(APPEND paths ${CMAKE_MATCH_1})
+      list(APPEND files ${file})
+    endforeach()
   endif()
-  set(manifest ${bundle_dir}/bundle.gresource.xml)
-  file(WRITE ${manifest}.in
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gresources>\n  <gresource prefix=\"/corvanel\">\n${entries}  </gresource>\n</gresources>\n")
-  configure_file(${manifest}.in ${manifest} COPYONLY)
-  set(source ${bundle_dir}/bundle.c)
-  add_custom_command(OUTPUT ${source}
-    COMMAND ${GLIB_COMPILE_RESOURCES} --generate-source --c-name ${target}
-            --sourcedir=${bundle_dir} --sourcedir=${PROJECT_SOURCE_DIR} --target=${source} ${manifest}
-    DEPENDS ${manifest} ${joined_files} ${depends}
-    COMMENT "Embedding resources of ${target}")
-  # An object library: the constructor that registers the bundle must not be dropped by the linker.
-  add_library(${target} OBJECT ${source})
-  target_link_libraries(${target} PUBLIC PkgConfig::GTK2)
+  list(LENGTH paths count)
+  if(count EQUAL 0)
+    message(FATAL_ERROR "corvanel_add_resource_bundle(${target}): no resources")
+  endif()
+  if(NOT target MATCHES "^[A-Za-z_][A-Za-z0-9_]*$")
+    message(FATAL_ERROR "corvanel_add_resource_bundle(${target}): the name must be a C identifier")
+  endif()
+
+  set(assembly "")
+  set(declarations "")
+  set(table "")
+  math(EXPR last "${count} - 1")
+  foreach(index RANGE ${last})
+    list(GET paths ${index} path)
+    list(GET files ${index} file)
+    if(file MATCHES "[\"\\\\\n]")
+      message(FATAL_ERROR "corvanel_add_resource_bundle(${target}): the assembler cannot name ${file}")
+    endif()
+    set(begin ${target}_${index})
+    set(end ${target}_${index}_end)
+    string(APPEND assembly "  .balign 8\n  .globl ${begin}, ${end}\n  .hidden ${begin}, ${end}\n"
+                           "${begin}:\n  .incbin \"${file}\"\n${end}:\n")
+    string(APPEND declarations "extern const std::uint8_t ${begin}[], ${end}[];\n")
+    string(APPEND table "    {\"${path}\", ${begin}, ${end}},\n")
+  endforeach()
+  set(source ${bundle_dir}/bundle.cpp)
+  file(WRITE ${source}.in
+    "// The resources of ${target}, generated by cmake/Resources.cmake.\n"
+    "#include \"components/resources.h\"\n\n"
+    "asm(R\"bundle(\n  .section .rodata.${target},\"a\",@progbits\n${assembly}  .previous\n)bundle\");\n\n"
+    "extern \"C\" {\n${declarations}}\n\n"
+    "namespace {\n\nconstexpr TResourceEntry kEntries[] = {\n${table}};\n\n"
+    "[[maybe_unused]] const bool registered = RegisterResourceBundle(kEntries);\n\n"
+    "} // namespace\n")
+  configure_file(${source}.in ${source} COPYONLY)
+  # The assembler reads the files, so the object is rebuilt when any of them changes.
+  set_source_files_properties(${source} PROPERTIES OBJECT_DEPENDS "${files}")
+  # An object library: its static initializer must not be dropped by the linker. The joined
+  # descriptions are listed so that their commands run before it is compiled.
+  add_library(${target} OBJECT ${source} ${files})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_options(${target} PRIVATE -fvisibility=hidden)
 endfunction()

@@ -419,13 +419,11 @@ TEST(IconGroup, BestFitPicksTheNearestWidth)
 
 TEST(IconGroup, ResourceListNamesTheGroupAndItsImages)
 {
-    const Bytes xml = ReadResource("resources/corvanel.gresource.xml");
-    const std::string text(xml.begin(), xml.end());
-    EXPECT_NE(text.find("<file alias=\"GROUP_ICON/MAINICON\">resources/icon/mainicon.group</file>"),
-              std::string::npos);
+    const Bytes list = ReadResource("resources/corvanel.resources");
+    const std::string text(list.begin(), list.end());
+    EXPECT_NE(text.find("\nGROUP_ICON/MAINICON resources/icon/mainicon.group\n"), std::string::npos);
     for (const TIconCase& c : kIconCases) {
-        const std::string entry =
-            "<file alias=\"ICON/" + std::to_string(c.id) + "\">" + IconImagePath(c.id) + "</file>";
+        const std::string entry = "\nICON/" + std::to_string(c.id) + " " + IconImagePath(c.id) + "\n";
         EXPECT_NE(text.find(entry), std::string::npos) << entry;
     }
 }

@@ -34,6 +34,8 @@ TForm::TForm(TComponent* owner) : TWinControl(owner) {}
 TForm::~TForm()
 {
     MarkDestroying();
+    if (prepareFirstPaintSource_)
+        g_source_remove(prepareFirstPaintSource_);
     if (clientArea_)
         ClientAreaDetach(clientArea_);
     // The components go before the window that shows them.
@@ -159,8 +161,21 @@ void TForm::Show()
             activeControl_ = FirstFocusableControl();
         if (activeControl_)
             activeControl_->SetFocus();
+        // Between showing the window and its first expose, the window manager maps it: the
+        // controls prepare their paint meanwhile, as an idle task that the toolkit's own
+        // layout and drawing (of higher priority) go before.
+        prepareFirstPaintSource_ =
+            g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, &TForm::PrepareFirstPaint, this, nullptr);
     }
     gtk_widget_show(Handle());
+}
+
+gboolean TForm::PrepareFirstPaint(gpointer data)
+{
+    auto* form = static_cast<TForm*>(data);
+    form->prepareFirstPaintSource_ = 0;
+    GuardedCall([form] { form->PrepareControlsToPaint(); });
+    return FALSE;
 }
 
 TWinControl* TForm::FirstFocusableControl() const

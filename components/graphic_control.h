@@ -16,6 +16,9 @@ public:
     // Paints the control on its parent's client area; `widget` is the client area, whose window
     // coordinates the control's bounds are in.
     virtual void Paint(GtkWidget* widget, const GdkRectangle& area) = 0;
+    // Makes ahead of time what painting needs (pictures, measured text and its fonts), so that
+    // the first paint only draws. Called once the form is shown, before its first paint.
+    virtual void PrepareToPaint(GtkWidget* /*widget*/) {}
     // Asks for a repaint of the whole control.
     void Invalidate();
 

@@ -102,6 +102,43 @@ GdkPixbuf* TSpeedButton::GlyphPicture(TButtonState state)
     return picture;
 }
 
+PangoLayout* TSpeedButton::NewCaptionLayout(GtkWidget* widget,
+                                           const PangoFontDescription* font) const
+{
+    PangoLayout* layout = gtk_widget_create_pango_layout(widget, Caption().c_str());
+    PangoFontDescription* captionFont = pango_font_description_copy(font);
+    if (fontStyle_.Contains(fsBold))
+        pango_font_description_set_weight(captionFont, PANGO_WEIGHT_BOLD);
+    if (fontStyle_.Contains(fsItalic))
+        pango_font_description_set_style(captionFont, PANGO_STYLE_ITALIC);
+    pango_layout_set_font_description(layout, captionFont);
+    pango_font_description_free(captionFont);
+    if (fontStyle_.Contains(fsUnderline) || fontStyle_.Contains(fsStrikeOut)) {
+        PangoAttrList* attributes = pango_attr_list_new();
+        if (fontStyle_.Contains(fsUnderline))
+            pango_attr_list_insert(attributes, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+        if (fontStyle_.Contains(fsStrikeOut))
+            pango_attr_list_insert(attributes, pango_attr_strikethrough_new(TRUE));
+        pango_layout_set_attributes(layout, attributes);
+        pango_attr_list_unref(attributes);
+    }
+    return layout;
+}
+
+void TSpeedButton::PrepareToPaint(GtkWidget* widget)
+{
+    // The first paint of a caption in a font not used before loads that font (a bold one, say):
+    // several milliseconds, done here while the window manager is still mapping the window.
+    GlyphPicture(State());
+    if (showCaption_ && !Caption().empty()) {
+        PangoLayout* layout =
+            NewCaptionLayout(widget, gtk_widget_get_style(ToolButtonStyleWidget())->font_desc);
+        PangoRectangle logical;
+        pango_layout_get_pixel_extents(layout, nullptr, &logical);
+        g_object_unref(layout);
+    }
+}
+
 void TSpeedButton::Paint(GtkWidget* widget, const GdkRectangle& area)
 {
     GtkWidget* styleWidget = ToolButtonStyleWidget();
@@ -146,24 +183,7 @@ void TSpeedButton::Paint(GtkWidget* widget, const GdkRectangle& area)
     }
 
     if (showCaption_ && !Caption().empty()) {
-        PangoLayout* layout = gtk_widget_create_pango_layout(widget, Caption().c_str());
-        PangoFontDescription* font = pango_font_description_copy(style->font_desc);
-        if (fontStyle_.Contains(fsBold))
-            pango_font_description_set_weight(font, PANGO_WEIGHT_BOLD);
-        if (fontStyle_.Contains(fsItalic))
-            pango_font_description_set_style(font, PANGO_STYLE_ITALIC);
-        pango_layout_set_font_description(layout, font);
-        pango_font_description_free(font);
-        if (fontStyle_.Contains(fsUnderline) || fontStyle_.Contains(fsStrikeOut)) {
-            PangoAttrList* attributes = pango_attr_list_new();
-            if (fontStyle_.Contains(fsUnderline))
-                pango_attr_list_insert(attributes,
-                                       pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
-            if (fontStyle_.Contains(fsStrikeOut))
-                pango_attr_list_insert(attributes, pango_attr_strikethrough_new(TRUE));
-            pango_layout_set_attributes(layout, attributes);
-            pango_attr_list_unref(attributes);
-        }
+        PangoLayout* layout = NewCaptionLayout(widget, style->font_desc);
         PangoRectangle logical;
         pango_layout_get_pixel_extents(layout, nullptr, &logical);
         gtk_paint_layout(style, window, toolkitState, FALSE, &clip, styleWidget, "label",

@@ -41,6 +41,7 @@ public:
     const std::vector<TRgbaImage>& GlyphCells() const { return cells_; }
 
     void Paint(GtkWidget* widget, const GdkRectangle& area) override;
+    void PrepareToPaint(GtkWidget* widget) override;
     void MouseEnter() override;
     void MouseLeave() override;
     void MouseDown(guint button, int x, int y) override;
@@ -54,6 +55,8 @@ private:
     void SplitGlyph();
     void SetLooks(bool hot, bool pressed, bool pointerInside);
     GdkPixbuf* GlyphPicture(TButtonState state);
+    // The caption laid out for `widget` in the button's font, based on `font`.
+    PangoLayout* NewCaptionLayout(GtkWidget* widget, const PangoFontDescription* font) const;
     bool Inside(int x, int y) const;
 
     bool flat_ = false;

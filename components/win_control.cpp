@@ -134,6 +134,19 @@ void TWinControl::PaintControls(GdkEventExpose* event)
     }
 }
 
+void TWinControl::PrepareControlsToPaint()
+{
+    GtkWidget* container = ClientContainer();
+    for (TControl* control : controls_) {
+        if (!control->Visible())
+            continue;
+        if (auto* graphic = dynamic_cast<TGraphicControl*>(control))
+            graphic->PrepareToPaint(container);
+        else if (auto* windowed = dynamic_cast<TWinControl*>(control))
+            windowed->PrepareControlsToPaint();
+    }
+}
+
 void TWinControl::InvalidateArea(const TRect& area)
 {
     GtkWidget* container = ClientContainer();

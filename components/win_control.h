@@ -38,6 +38,8 @@ public:
     void LayoutControls(TSize client);
     // Paints the graphic controls that intersect the exposed area of the client area.
     void PaintControls(GdkEventExpose* event);
+    // Lets the visible graphic controls, here and in windowed children, prepare their paint.
+    void PrepareControlsToPaint();
     void InvalidateArea(const TRect& area);
 
     TKeyEvent OnKeyDown;

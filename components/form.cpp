@@ -34,8 +34,6 @@ TForm::TForm(TComponent* owner) : TWinControl(owner) {}
 TForm::~TForm()
 {
     MarkDestroying();
-    if (prepareFirstPaintSource_)
-        g_source_remove(prepareFirstPaintSource_);
     if (clientArea_)
         ClientAreaDetach(clientArea_);
     // The components go before the window that shows them.
@@ -155,27 +153,21 @@ void TForm::HandleCreated()
 void TForm::Show()
 {
     HandleNeeded();
-    if (!shownBefore_) {
+    const bool firstShow = !shownBefore_;
+    if (firstShow) {
         shownBefore_ = true;
         if (!activeControl_)
             activeControl_ = FirstFocusableControl();
         if (activeControl_)
             activeControl_->SetFocus();
-        // Between showing the window and its first expose, the window manager maps it: the
-        // controls prepare their paint meanwhile, as an idle task that the toolkit's own
-        // layout and drawing (of higher priority) go before.
-        prepareFirstPaintSource_ =
-            g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, &TForm::PrepareFirstPaint, this, nullptr);
     }
     gtk_widget_show(Handle());
-}
-
-gboolean TForm::PrepareFirstPaint(gpointer data)
-{
-    auto* form = static_cast<TForm*>(data);
-    form->prepareFirstPaintSource_ = 0;
-    GuardedCall([form] { form->PrepareControlsToPaint(); });
-    return FALSE;
+    if (firstShow) {
+        // The window manager maps the window once it has the map request: sent now, the
+        // controls prepare their first paint while it does.
+        gdk_display_flush(gtk_widget_get_display(Handle()));
+        PrepareControlsToPaint();
+    }
 }
 
 TWinControl* TForm::FirstFocusableControl() const

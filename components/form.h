@@ -62,7 +62,4 @@ private:
     TPosition position_ = poDesigned;
     TWinControl* activeControl_ = nullptr;
     bool shownBefore_ = false;
-    // The controls' preparation for the first paint, run while the window is being mapped.
-    static gboolean PrepareFirstPaint(gpointer data);
-    guint prepareFirstPaintSource_ = 0;
 };

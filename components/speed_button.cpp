@@ -30,6 +30,10 @@ TSpeedButton::~TSpeedButton()
     for (GdkPixbuf* picture : pictures_)
         if (picture)
             g_object_unref(picture);
+    if (captionLayout_)
+        g_object_unref(captionLayout_);
+    if (captionBaseFont_)
+        pango_font_description_free(captionBaseFont_);
 }
 
 bool TSpeedButton::SetProperty(const TDescriptionProperty& property, TDescriptionReader& reader)
@@ -102,10 +106,19 @@ GdkPixbuf* TSpeedButton::GlyphPicture(TButtonState state)
     return picture;
 }
 
-PangoLayout* TSpeedButton::NewCaptionLayout(GtkWidget* widget,
-                                           const PangoFontDescription* font) const
+PangoLayout* TSpeedButton::CaptionLayout(GtkWidget* widget, const PangoFontDescription* font)
 {
+    if (captionLayout_ && pango_layout_get_context(captionLayout_) ==
+                              gtk_widget_get_pango_context(widget) &&
+        pango_font_description_equal(captionBaseFont_, font))
+        return captionLayout_;
+    if (captionLayout_)
+        g_object_unref(captionLayout_);
+    if (captionBaseFont_)
+        pango_font_description_free(captionBaseFont_);
+    captionBaseFont_ = pango_font_description_copy(font);
     PangoLayout* layout = gtk_widget_create_pango_layout(widget, Caption().c_str());
+    captionLayout_ = layout;
     PangoFontDescription* captionFont = pango_font_description_copy(font);
     if (fontStyle_.Contains(fsBold))
         pango_font_description_set_weight(captionFont, PANGO_WEIGHT_BOLD);
@@ -132,10 +145,9 @@ void TSpeedButton::PrepareToPaint(GtkWidget* widget)
     GlyphPicture(State());
     if (showCaption_ && !Caption().empty()) {
         PangoLayout* layout =
-            NewCaptionLayout(widget, gtk_widget_get_style(ToolButtonStyleWidget())->font_desc);
+            CaptionLayout(widget, gtk_widget_get_style(ToolButtonStyleWidget())->font_desc);
         PangoRectangle logical;
         pango_layout_get_pixel_extents(layout, nullptr, &logical);
-        g_object_unref(layout);
     }
 }
 
@@ -183,12 +195,11 @@ void TSpeedButton::Paint(GtkWidget* widget, const GdkRectangle& area)
     }
 
     if (showCaption_ && !Caption().empty()) {
-        PangoLayout* layout = NewCaptionLayout(widget, style->font_desc);
+        PangoLayout* layout = CaptionLayout(widget, style->font_desc);
         PangoRectangle logical;
         pango_layout_get_pixel_extents(layout, nullptr, &logical);
         gtk_paint_layout(style, window, toolkitState, FALSE, &clip, styleWidget, "label",
                          captionLeft, content.top + (content.height - logical.height) / 2, layout);
-        g_object_unref(layout);
     }
     gtk_style_detach(style);
 }

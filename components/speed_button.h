@@ -55,8 +55,10 @@ private:
     void SplitGlyph();
     void SetLooks(bool hot, bool pressed, bool pointerInside);
     GdkPixbuf* GlyphPicture(TButtonState state);
-    // The caption laid out for `widget` in the button's font, based on `font`.
-    PangoLayout* NewCaptionLayout(GtkWidget* widget, const PangoFontDescription* font) const;
+    // The caption laid out for `widget` in the button's font, based on `font`: kept from paint to
+    // paint (the toolkit lays it out again when the widget's text context changes), made afresh
+    // when the base font differs. Owned by the button.
+    PangoLayout* CaptionLayout(GtkWidget* widget, const PangoFontDescription* font);
     bool Inside(int x, int y) const;
 
     bool flat_ = false;
@@ -71,6 +73,8 @@ private:
     std::vector<TRgbaImage> cells_;
     // Pictures per state, made when first painted.
     std::array<GdkPixbuf*, 5> pictures_{};
+    PangoLayout* captionLayout_ = nullptr;
+    PangoFontDescription* captionBaseFont_ = nullptr;
 
     bool hot_ = false;
     bool pressed_ = false;

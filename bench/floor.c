@@ -125,6 +125,31 @@ static GtkWidget* picture_of(GdkPixbuf* picture)
     return image;
 }
 
+/* The buttons' pictures and the empty places kept for them in the buttons. */
+static GdkPixbuf* buttonPictures[6];
+static GtkWidget* picturePlaces[6];
+
+/* The buttons' pictures are painted over the window once per exposure, through one cairo
+ * context, as the program paints its own: the toolkit's image widget would paint each through a
+ * shared-memory scratch image, whose set-up costs a round trip, with a context of its own. */
+static gboolean window_exposed(GtkWidget* window, GdkEventExpose* event, gpointer data)
+{
+    (void)data;
+    if (event->window != gtk_widget_get_window(window))
+        return FALSE;
+    cairo_t* cr = gdk_cairo_create(event->window);
+    gdk_cairo_region(cr, event->region);
+    cairo_clip(cr);
+    for (int i = 0; i < 6; ++i) {
+        GtkAllocation place;
+        gtk_widget_get_allocation(picturePlaces[i], &place);
+        gdk_cairo_set_source_pixbuf(cr, buttonPictures[i], place.x, place.y);
+        cairo_paint(cr);
+    }
+    cairo_destroy(cr);
+    return FALSE;
+}
+
 /* _NET_WM_ICON of a 16 and a 128 px image, written straight to the window as the program does. */
 static void set_icon_list(GtkWidget* window)
 {
@@ -144,9 +169,11 @@ static void set_icon_list(GtkWidget* window)
             *cell++ = 0xff3a6ea5;
     }
     GdkWindow* native = gtk_widget_get_window(window);
-    Display* display = GDK_WINDOW_XDISPLAY(native);
-    XChangeProperty(display, GDK_WINDOW_XID(native), XInternAtom(display, "_NET_WM_ICON", False),
-                    XA_CARDINAL, 32, PropModeReplace, (const unsigned char*)icons, kLength);
+    GdkDisplay* display = gdk_drawable_get_display(native);
+    /* The toolkit knows the atom from its start: no round trip to ask for it. */
+    XChangeProperty(GDK_DISPLAY_XDISPLAY(display), GDK_WINDOW_XID(native),
+                    gdk_x11_get_xatom_by_name_for_display(display, "_NET_WM_ICON"), XA_CARDINAL, 32,
+                    PropModeReplace, (const unsigned char*)icons, kLength);
 }
 
 static gboolean key_pressed(GtkWidget* window, GdkEventKey* event, gpointer data)
@@ -187,6 +214,7 @@ int main(int argc, char* argv[])
     gtk_window_move(GTK_WINDOW(window), 92, 285);
     g_signal_connect(window, "key-press-event", G_CALLBACK(key_pressed), NULL);
     g_signal_connect(window, "delete-event", G_CALLBACK(delete_requested), NULL);
+    g_signal_connect_after(window, "expose-event", G_CALLBACK(window_exposed), NULL);
 
     GtkWidget* fixed = g_object_new(anchored_fixed_get_type(), NULL);
     gtk_container_add(GTK_CONTAINER(window), fixed);
@@ -206,6 +234,8 @@ int main(int argc, char* argv[])
             titles[i], gtk_cell_renderer_text_new(), "text", i, NULL);
         gtk_tree_view_column_set_sizing(column, GTK_TREE_VIEW_COLUMN_FIXED);
         gtk_tree_view_column_set_fixed_width(column, widths[i]);
+        if (i == 1)
+            gtk_tree_view_column_set_alignment(column, 0.5);
         gtk_tree_view_append_column(GTK_TREE_VIEW(tree), column);
     }
     gtk_container_add(GTK_CONTAINER(scrolled), tree);
@@ -229,8 +259,10 @@ int main(int argc, char* argv[])
         if (i == 0)
             gtk_label_set_attributes(GTK_LABEL(label), bold);
         GtkWidget* content = gtk_hbox_new(FALSE, 4);
-        gtk_box_pack_start(GTK_BOX(content), picture_of(filled_picture(16, 0x3a6ea5ff)), FALSE,
-                           FALSE, 0);
+        buttonPictures[i] = filled_picture(16, 0x3a6ea5ff);
+        picturePlaces[i] = gtk_alignment_new(0, 0, 0, 0);
+        gtk_widget_set_size_request(picturePlaces[i], 16, 16);
+        gtk_box_pack_start(GTK_BOX(content), picturePlaces[i], FALSE, FALSE, 0);
         gtk_box_pack_start(GTK_BOX(content), label, FALSE, FALSE, 0);
         GtkWidget* button = gtk_button_new();
         gtk_button_set_relief(GTK_BUTTON(button), GTK_RELIEF_NONE);

@@ -3,7 +3,8 @@
 // counts, for each, what does not depend on the machine's load: instructions (under valgrind's
 // callgrind), X replies and round trips.
 //
-// Usage: startup-bench [--pairs N] [--warm-up N] [--idle-seconds S] [--check] PROGRAM FLOOR
+// Usage: startup-bench [--pairs N] [--warm-up N] [--idle-seconds S] [--counted-runs N] [--check]
+//                      PROGRAM FLOOR
 //
 // --check: exit status 1 when a budget of the counted figures is broken (the wall-clock ones
 // are too noisy to fail on).
@@ -21,8 +22,8 @@
 //            (the first window runs untraced, as attaching a tracer wakes the process);
 //   exit     from the XTest press of Escape to the end of the process (through its pidfd).
 //
-// The counted figures, from one run of each program under callgrind and one with the X counter
-// (x-wait-count.so, see x_wait_count.c) preloaded:
+// The counted figures, medians of --counted-runs runs (3) of each program under callgrind and as
+// many with the X counter (x-wait-count.so, see x_wait_count.c) preloaded:
 //   instructions from exec to the settled window, per window resize (a scripted series) and per
 //            pointer move over the buttons (another), and from the press of Escape to the end;
 //   replies  X replies received until settled;
@@ -780,6 +781,7 @@ int Main(int argc, char** argv)
     int warmUps = 1;
     int idleSeconds = 3;
     bool check = false;
+    int countedRuns = 3;
     std::vector<std::string> programs;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
@@ -789,6 +791,8 @@ int Main(int argc, char** argv)
             warmUps = std::max(1, std::atoi(argv[++i]));
         else if (argument == "--idle-seconds" && i + 1 < argc)
             idleSeconds = std::max(1, std::atoi(argv[++i]));
+        else if (argument == "--counted-runs" && i + 1 < argc)
+            countedRuns = std::max(1, std::atoi(argv[++i]));
         else if (argument == "--check")
             check = true;
         else
@@ -796,8 +800,8 @@ int Main(int argc, char** argv)
     }
     if (programs.size() != 2) {
         std::fprintf(stderr,
-                     "Usage: %s [--pairs N] [--warm-up N] [--idle-seconds S] [--check] "
-                     "PROGRAM FLOOR\n",
+                     "Usage: %s [--pairs N] [--warm-up N] [--idle-seconds S] [--counted-runs N] "
+                     "[--check] PROGRAM FLOOR\n",
                      argv[0]);
         return 2;
     }
@@ -856,23 +860,40 @@ int Main(int argc, char** argv)
     std::printf("\nframes equal to the first warm-up's: %s; drawing while idle: %s\n",
                 framesMatch ? "all" : "NOT ALL", quietWhenIdle ? "none" : "SOME");
 
-    std::printf("\nCounted: instructions under callgrind, X waits with the counter preloaded\n");
-    Counts counts[2];
-    for (int which = 0; which < 2; ++which) {
-        bench.CountInstructions(programs[which], counts[which]);
-        bench.CountXWaits(programs[which], counts[which]);
+    std::printf("\nCounted: instructions under callgrind, X waits with the counter preloaded; "
+                "%d run(s) each, alternating\n",
+                countedRuns);
+    std::fflush(stdout);
+    std::vector<Counts> counts[2];
+    for (int run = 0; run < countedRuns; ++run) {
+        for (int which = 0; which < 2; ++which) {
+            Counts& measured = counts[which].emplace_back();
+            bench.CountInstructions(programs[which], measured);
+            bench.CountXWaits(programs[which], measured);
+        }
     }
-    std::printf("%-28s %-2s %12s %12s %7s  %s\n", "", "", program.c_str(), floor.c_str(), "ratio",
-                "budget");
+    std::printf("%-28s %-2s %-26s %-26s %7s  %s\n", "", "", (program + " min/median/max").c_str(),
+                (floor + " min/median/max").c_str(), "ratio", "budget");
     for (const CountedMetric& metric : kCountedMetrics) {
-        const double values[2] = {counts[0].*metric.field, counts[1].*metric.field};
-        const double ratio = values[1] > 0 ? values[0] / values[1] : 0;
+        Summary summaries[2];
+        char columns[2][40];
+        for (int which = 0; which < 2; ++which) {
+            std::vector<double> values;
+            for (const Counts& measured : counts[which])
+                values.push_back(measured.*metric.field / metric.scale);
+            summaries[which] = Summarise(values);
+            std::snprintf(columns[which], sizeof columns[which], "%8.5g %8.5g %8.5g",
+                          summaries[which].min, summaries[which].median, summaries[which].max);
+        }
+        const double ratio =
+            summaries[1].median > 0 ? summaries[0].median / summaries[1].median : 0;
         bool met = true;
-        const std::string budget = JudgeBudget(metric.budget, metric.limit, values[0], ratio, met);
+        const std::string budget =
+            JudgeBudget(metric.budget, metric.limit, summaries[0].median, ratio, met);
         withinBudget = withinBudget && met;
         countedWithinBudget = countedWithinBudget && met;
-        std::printf("%-28s %-2s %12.3f %12.3f %7.3f  %s\n", metric.name, metric.unit,
-                    values[0] / metric.scale, values[1] / metric.scale, ratio, budget.c_str());
+        std::printf("%-28s %-2s %-26s %-26s %7.3f  %s\n", metric.name, metric.unit, columns[0],
+                    columns[1], ratio, budget.c_str());
     }
 
     std::printf("\n%s\n", withinBudget ? "Within budget." : "Over budget.");

@@ -139,6 +139,19 @@ long ContextSwitches(pid_t pid)
     return total;
 }
 
+// A thread that runs, or waits for a processor, uses no CPU time meanwhile either, but is not
+// still.
+bool AnyTaskRunnable(pid_t pid)
+{
+    const std::vector<std::string> statuses = TaskStatuses(pid);
+    return std::any_of(statuses.begin(), statuses.end(), [](const std::string& status) {
+        const std::size_t at = status.find("\nState:");
+        const std::size_t letter =
+            at == std::string::npos ? at : status.find_first_not_of(" \t", at + 7);
+        return letter != std::string::npos && status[letter] == 'R';
+    });
+}
+
 bool AllTasksTraced(pid_t pid, bool traced)
 {
     const std::vector<std::string> statuses = TaskStatuses(pid);
@@ -330,6 +343,7 @@ public:
         Process process(xdriver::ProcessOptions{
             program, {}, {{"LD_PRELOAD", counter_}, {"X_WAIT_COUNT_FILE", countFile}}});
         AwaitSettled(process);
+        AwaitStill(process, Deadline(kRunTimeout));
         std::uint64_t waits[2] = {};
         std::ifstream in(countFile, std::ios::binary);
         if (!in.read(reinterpret_cast<char*>(waits), sizeof waits))
@@ -357,17 +371,8 @@ public:
                 throw Failure(process, "its window to be shown and drawn under callgrind");
             WaitForEvents(deadline.RemainingMilliseconds(), &process);
         }
-        // Settled once a second dump, after another still stretch, finds nothing more done.
         int part = 0;
-        AwaitStill(process, deadline);
-        counts.instructionsToSettled = Dump(process, output, ++part);
-        for (;;) {
-            AwaitStill(process, deadline);
-            const double later = Dump(process, output, ++part);
-            if (later == 0)
-                break;
-            counts.instructionsToSettled += later;
-        }
+        counts.instructionsToSettled = DumpWhenStill(process, output, part, deadline);
 
         for (const auto& size : kResizes) {
             XResizeWindow(display_, client_, size.width, size.height);
@@ -379,8 +384,8 @@ public:
             }
             AwaitStill(process, deadline);
         }
-        counts.instructionsPerResize =
-            Dump(process, output, ++part) / static_cast<double>(std::size(kResizes));
+        counts.instructionsPerResize = DumpWhenStill(process, output, part, deadline) /
+                                       static_cast<double>(std::size(kResizes));
 
         // Onto each button, a few pixels within it, on to the next; at last back out of the
         // window to where the pointer rests.
@@ -397,9 +402,8 @@ public:
             }
         }
         MovePointer(0, 0);
-        AwaitStill(process, deadline);
         ++moves;
-        counts.instructionsPerMove = Dump(process, output, ++part) / moves;
+        counts.instructionsPerMove = DumpWhenStill(process, output, part, deadline) / moves;
 
         Leave(process, deadline);
         counts.instructionsToExit = CallgrindTotal(output);
@@ -431,7 +435,8 @@ private:
     }
 
     // Until the process has used no CPU time and its window has had no drawing for
-    // kStillMilliseconds, everything we sent having reached the server first.
+    // kStillMilliseconds, everything we sent having reached the server first, and no thread of
+    // it is running or waiting to run.
     void AwaitStill(const Process& process, const Deadline& deadline)
     {
         for (;;) {
@@ -444,10 +449,28 @@ private:
                 WaitForEvents(still.RemainingMilliseconds(), &process);
             XSync(display_, False);
             WaitForEvents(0, &process);
-            if (CpuNanoseconds(process.Pid()) == cpu && drawings_ == drawings)
+            if (CpuNanoseconds(process.Pid()) == cpu && drawings_ == drawings &&
+                !AnyTaskRunnable(process.Pid()))
                 return;
             if (deadline.Expired())
                 throw Failure(process, "it to become still");
+        }
+    }
+
+    // What callgrind counted since the last dump, once the process is still: dumped, and dumped
+    // again after another still stretch until a dump finds nothing more done, so that work the
+    // process had not finished when it first looked still is not left to the next phase.
+    double DumpWhenStill(const Process& process, const std::string& output, int& part,
+                         const Deadline& deadline)
+    {
+        AwaitStill(process, deadline);
+        double total = Dump(process, output, ++part);
+        for (;;) {
+            AwaitStill(process, deadline);
+            const double later = Dump(process, output, ++part);
+            if (later == 0)
+                return total;
+            total += later;
         }
     }
 
@@ -689,11 +712,13 @@ enum class Budget
     Zero,
 };
 
-struct Metric
+// One figure of a run record, in `unit` once divided by `scale`.
+template <typename Record> struct Metric
 {
     const char* name;
     const char* unit;
-    double Measurement::*field;
+    double Record::*field;
+    double scale;
     Budget budget;
     double limit;
     // Hardly moved by the machine's load, so that breaking the budget fails --check.
@@ -702,33 +727,26 @@ struct Metric
 
 // Settled and CPU time move by 10 % and more from run to run: the instruction counts stand in for
 // them. Wake-ups and system calls are over one idle window each.
-constexpr Metric kMetrics[] = {
-    {"exec to map", "ms", &Measurement::map, Budget::Unbounded, 0, false},
-    {"exec to settled", "ms", &Measurement::settled, Budget::Unbounded, 0, false},
-    {"CPU when shown", "ms", &Measurement::cpu, Budget::Unbounded, 0, false},
-    {"peak RSS", "MiB", &Measurement::rss, Budget::Ratio, 1.05, true},
-    {"idle wake-ups", "", &Measurement::wakeUps, Budget::Zero, 0, true},
-    {"idle syscalls", "", &Measurement::syscalls, Budget::Zero, 0, true},
-    {"Escape to exit", "ms", &Measurement::exit, Budget::Ratio, 1.5, false},
+constexpr Metric<Measurement> kMetrics[] = {
+    {"exec to map", "ms", &Measurement::map, 1, Budget::Unbounded, 0, false},
+    {"exec to settled", "ms", &Measurement::settled, 1, Budget::Unbounded, 0, false},
+    {"CPU when shown", "ms", &Measurement::cpu, 1, Budget::Unbounded, 0, false},
+    {"peak RSS", "MiB", &Measurement::rss, 1, Budget::Ratio, 1.05, true},
+    {"idle wake-ups", "", &Measurement::wakeUps, 1, Budget::Zero, 0, true},
+    {"idle syscalls", "", &Measurement::syscalls, 1, Budget::Zero, 0, true},
+    {"Escape to exit", "ms", &Measurement::exit, 1, Budget::Ratio, 1.5, false},
 };
 
-struct CountedMetric
-{
-    const char* name;
-    const char* unit;
-    double Counts::*field;
-    double scale;
-    Budget budget;
-    double limit;
-};
-
-constexpr CountedMetric kCountedMetrics[] = {
-    {"instructions to settled", "M", &Counts::instructionsToSettled, 1e6, Budget::Ratio, 1.03},
-    {"instructions per resize", "k", &Counts::instructionsPerResize, 1e3, Budget::Unbounded, 0},
-    {"instructions per move", "k", &Counts::instructionsPerMove, 1e3, Budget::Unbounded, 0},
-    {"instructions Escape to end", "M", &Counts::instructionsToExit, 1e6, Budget::Unbounded, 0},
-    {"X replies until settled", "", &Counts::replies, 1, Budget::Ratio, 1.0},
-    {"round trips until settled", "", &Counts::roundTrips, 1, Budget::Ratio, 1.0},
+constexpr Metric<Counts> kCountedMetrics[] = {
+    {"instructions to settled", "M", &Counts::instructionsToSettled, 1e6, Budget::Ratio, 1.03,
+     true},
+    {"instructions per resize", "k", &Counts::instructionsPerResize, 1e3, Budget::Unbounded, 0,
+     true},
+    {"instructions per move", "k", &Counts::instructionsPerMove, 1e3, Budget::Unbounded, 0, true},
+    {"instructions Escape to end", "M", &Counts::instructionsToExit, 1e6, Budget::Unbounded, 0,
+     true},
+    {"X replies until settled", "", &Counts::replies, 1, Budget::Ratio, 1.0, true},
+    {"round trips until settled", "", &Counts::roundTrips, 1, Budget::Ratio, 1.0, true},
 };
 
 // "<= 1.05: met", "0: OVER" or nothing; clears `met` when the budget is broken.
@@ -758,6 +776,44 @@ Summary Summarise(std::vector<double> values)
     const std::size_t n = values.size();
     const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
     return {values.front(), median, values.back()};
+}
+
+struct Verdict
+{
+    bool withinBudget = true;
+    bool countedWithinBudget = true;
+};
+
+// One line per metric: min / median / max of both programs, the ratio of the medians and the
+// budget; records[0] are the program's, records[1] the floor's.
+template <typename Record, std::size_t Count>
+void PrintMetrics(const Metric<Record> (&metrics)[Count], const std::vector<Record> (&records)[2],
+                  const std::string& program, const std::string& floor, Verdict& verdict)
+{
+    std::printf("%-26s %-3s %-26s %-26s %7s  %s\n", "", "", (program + " min/median/max").c_str(),
+                (floor + " min/median/max").c_str(), "ratio", "budget");
+    for (const Metric<Record>& metric : metrics) {
+        Summary summaries[2];
+        char columns[2][40];
+        for (int which = 0; which < 2; ++which) {
+            std::vector<double> values;
+            for (const Record& record : records[which])
+                values.push_back(record.*metric.field / metric.scale);
+            summaries[which] = Summarise(values);
+            std::snprintf(columns[which], sizeof columns[which], "%8.5g %8.5g %8.5g",
+                          summaries[which].min, summaries[which].median, summaries[which].max);
+        }
+        const double ratio =
+            summaries[1].median > 0 ? summaries[0].median / summaries[1].median : 0;
+        bool met = true;
+        const std::string budget =
+            JudgeBudget(metric.budget, metric.limit, summaries[0].median, ratio, met);
+        verdict.withinBudget = verdict.withinBudget && met;
+        if (metric.counted)
+            verdict.countedWithinBudget = verdict.countedWithinBudget && met;
+        std::printf("%-26s %-3s %-26s %-26s %7.3f  %s\n", metric.name, metric.unit, columns[0],
+                    columns[1], ratio, budget.c_str());
+    }
 }
 
 std::string ProgramLabel(const std::string& path)
@@ -830,33 +886,9 @@ int Main(int argc, char** argv)
 
     const std::string program = ProgramLabel(programs[0]);
     const std::string floor = ProgramLabel(programs[1]);
-    std::printf("\n%-16s %-5s %-26s %-26s %7s  %s\n", "", "", (program + " min/median/max").c_str(),
-                (floor + " min/median/max").c_str(), "ratio", "budget");
-    bool withinBudget = true;
-    bool countedWithinBudget = true;
-    for (const Metric& metric : kMetrics) {
-        Summary summaries[2];
-        for (int which = 0; which < 2; ++which) {
-            std::vector<double> values;
-            for (const Measurement& m : results[which])
-                values.push_back(m.*metric.field);
-            summaries[which] = Summarise(values);
-        }
-        const double ratio =
-            summaries[1].median > 0 ? summaries[0].median / summaries[1].median : 0;
-        bool met = true;
-        const std::string budget =
-            JudgeBudget(metric.budget, metric.limit, summaries[0].median, ratio, met);
-        withinBudget = withinBudget && met;
-        if (metric.counted)
-            countedWithinBudget = countedWithinBudget && met;
-        char columns[2][40];
-        for (int which = 0; which < 2; ++which)
-            std::snprintf(columns[which], sizeof columns[which], "%7.1f %7.1f %7.1f",
-                          summaries[which].min, summaries[which].median, summaries[which].max);
-        std::printf("%-16s %-5s %-26s %-26s %7.3f  %s\n", metric.name, metric.unit, columns[0],
-                    columns[1], ratio, budget.c_str());
-    }
+    Verdict verdict;
+    std::printf("\n");
+    PrintMetrics(kMetrics, results, program, floor, verdict);
     std::printf("\nframes equal to the first warm-up's: %s; drawing while idle: %s\n",
                 framesMatch ? "all" : "NOT ALL", quietWhenIdle ? "none" : "SOME");
 
@@ -872,34 +904,12 @@ int Main(int argc, char** argv)
             bench.CountXWaits(programs[which], measured);
         }
     }
-    std::printf("%-28s %-2s %-26s %-26s %7s  %s\n", "", "", (program + " min/median/max").c_str(),
-                (floor + " min/median/max").c_str(), "ratio", "budget");
-    for (const CountedMetric& metric : kCountedMetrics) {
-        Summary summaries[2];
-        char columns[2][40];
-        for (int which = 0; which < 2; ++which) {
-            std::vector<double> values;
-            for (const Counts& measured : counts[which])
-                values.push_back(measured.*metric.field / metric.scale);
-            summaries[which] = Summarise(values);
-            std::snprintf(columns[which], sizeof columns[which], "%8.5g %8.5g %8.5g",
-                          summaries[which].min, summaries[which].median, summaries[which].max);
-        }
-        const double ratio =
-            summaries[1].median > 0 ? summaries[0].median / summaries[1].median : 0;
-        bool met = true;
-        const std::string budget =
-            JudgeBudget(metric.budget, metric.limit, summaries[0].median, ratio, met);
-        withinBudget = withinBudget && met;
-        countedWithinBudget = countedWithinBudget && met;
-        std::printf("%-28s %-2s %-26s %-26s %7.3f  %s\n", metric.name, metric.unit, columns[0],
-                    columns[1], ratio, budget.c_str());
-    }
+    PrintMetrics(kCountedMetrics, counts, program, floor, verdict);
 
-    std::printf("\n%s\n", withinBudget ? "Within budget." : "Over budget.");
+    std::printf("\n%s\n", verdict.withinBudget ? "Within budget." : "Over budget.");
     std::printf("Counted figures (peak RSS, idle, instructions to settled, X waits): %s\n",
-                countedWithinBudget ? "within budget." : "OVER BUDGET.");
-    return check && !countedWithinBudget ? 1 : 0;
+                verdict.countedWithinBudget ? "within budget." : "OVER BUDGET.");
+    return check && !verdict.countedWithinBudget ? 1 : 0;
 }
 
 } // namespace

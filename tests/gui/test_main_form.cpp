@@ -144,6 +144,16 @@ TEST_F(MainForm, TheListHoldsTheFocusAndNoButtonCanTakeIt)
         EXPECT_EQ(control->CanFocus(), control == frmMain->lvVMs) << control->Name();
 }
 
+TEST_F(MainForm, WithoutAnAccessibilityModuleNoAccessibleOfTheButtonsIsMade)
+{
+    // Even when something asks, the surface gets the toolkit's inert object and nothing of the
+    // buttons' accessibles exists, not even their types.
+    AtkObject* surface = gtk_widget_get_accessible(gtk_bin_get_child(GTK_BIN(frmMain->Handle())));
+    EXPECT_EQ(atk_object_get_n_accessible_children(surface), 0);
+    EXPECT_EQ(g_type_from_name("ClientAreaAccessible"), G_TYPE_INVALID);
+    EXPECT_EQ(g_type_from_name("ButtonAccessible"), G_TYPE_INVALID);
+}
+
 TEST_F(MainForm, SettingsFromTheDescription)
 {
     GtkWindow* window = GTK_WINDOW(frmMain->Handle());

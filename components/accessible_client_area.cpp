@@ -218,8 +218,7 @@ gboolean ButtonContains(AtkComponent* component, gint x, gint y, AtkCoordType co
 {
     gint left, top, width, height;
     ButtonExtents(component, &left, &top, &width, &height, coordType);
-    return width > 0 && height > 0 && x >= left && y >= top && x < left + width &&
-           y < top + height;
+    return width > 0 && height > 0 && x >= left && y >= top && x < left + width && y < top + height;
 }
 
 AtkLayer ButtonLayer(AtkComponent*)
@@ -369,7 +368,8 @@ AtkObject* ClientAreaGetAccessible(GtkWidget* widget)
     const GType type = ContainerAccessibleType();
     if (type == G_TYPE_INVALID)
         return inheritedGetAccessible(widget);
-    if (auto* made = static_cast<AtkObject*>(g_object_get_qdata(G_OBJECT(widget), AccessibleQuark())))
+    if (auto* made =
+            static_cast<AtkObject*>(g_object_get_qdata(G_OBJECT(widget), AccessibleQuark())))
         return made;
     AtkObject* accessible = ATK_OBJECT(g_object_new(type, nullptr));
     atk_object_initialize(accessible, widget);

@@ -118,10 +118,10 @@ std::string AccessibilityBusAddress(const std::string& sessionAddress)
         nullptr, nullptr, &raw);
     Check(raw, "Cannot connect to the session bus");
     const Deadline deadline;
-    GVariant* reply = g_dbus_connection_call_sync(
-        connection, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", nullptr,
-        G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, deadline.RemainingMilliseconds(), nullptr,
-        &raw);
+    GVariant* reply = g_dbus_connection_call_sync(connection, "org.a11y.Bus", "/org/a11y/bus",
+                                                  "org.a11y.Bus", "GetAddress", nullptr,
+                                                  G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE,
+                                                  deadline.RemainingMilliseconds(), nullptr, &raw);
     g_object_unref(connection);
     Check(raw, "The session did not start the accessibility bus (is at-spi2-core installed?)");
     const gchar* address = nullptr;
@@ -178,9 +178,9 @@ void WaitUntil(const std::string& awaited, const std::function<bool()>& conditio
         if (deadline.Expired())
             throw deadline.TimedOut(awaited);
         bool woken = false;
-        const guint recheck = g_timeout_add(
-            std::min<guint>(kRecheckMilliseconds, deadline.RemainingMilliseconds()), Recheck,
-            &woken);
+        const guint recheck =
+            g_timeout_add(std::min<guint>(kRecheckMilliseconds, deadline.RemainingMilliseconds()),
+                          Recheck, &woken);
         g_main_context_iteration(nullptr, TRUE);
         if (!woken)
             g_source_remove(recheck);
@@ -197,9 +197,8 @@ Accessible WaitForApplication(const xdriver::Process& program)
             const int count = atspi_accessible_get_child_count(desktop, nullptr);
             for (int i = 0; i < count && !application; ++i) {
                 Accessible candidate(atspi_accessible_get_child_at_index(desktop, i, nullptr));
-                if (candidate &&
-                    atspi_accessible_get_process_id(candidate.get(), nullptr) ==
-                        static_cast<guint>(program.Pid()))
+                if (candidate && atspi_accessible_get_process_id(candidate.get(), nullptr) ==
+                                     static_cast<guint>(program.Pid()))
                     application = std::move(candidate);
             }
             g_object_unref(desktop);
@@ -273,8 +272,8 @@ Accessible ObjectAt(AtspiAccessible* accessible, xdriver::Point point)
         if (!component)
             break;
         GError* error = nullptr;
-        Accessible inner(atspi_component_get_accessible_at_point(
-            component, point.x, point.y, ATSPI_COORD_TYPE_SCREEN, &error));
+        Accessible inner(atspi_component_get_accessible_at_point(component, point.x, point.y,
+                                                                 ATSPI_COORD_TYPE_SCREEN, &error));
         g_object_unref(component);
         Check(error, "Cannot hit-test");
         if (!inner)

@@ -1,10 +1,7 @@
 // The accessible objects of the main window's speed buttons, read in process with the toolkit's
 // accessibility module loaded (GTK_MODULES=gail): the tree, states, extents at many client sizes,
 // hit-testing, the "click" action run from the loop, and what is left once the form is gone.
-#include "gui_test_support.h"
-
-#include "components/application.h"
-#include "ui/main/main.h"
+#include "main_form_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -37,34 +34,13 @@ gboolean AnswerFailureBox(gpointer text)
     return G_SOURCE_REMOVE;
 }
 
-class AccessibleButtons : public testing::Test
+class AccessibleButtons : public MainFormTest
 {
 protected:
     void SetUp() override
     {
-        Application = new TApplication(nullptr);
-        Application->Initialize();
-        Application->CreateForm(frmMain);
-        frmMain->Show();
-        RunUntil([] { return gtk_widget_get_mapped(frmMain->Handle()); }, "the window on screen");
+        MainFormTest::SetUp();
         surface_ = gtk_widget_get_accessible(ClientArea());
-    }
-
-    void TearDown() override { DestroyForm(); }
-
-    static void DestroyForm()
-    {
-        delete Application;
-        Application = nullptr;
-        frmMain = nullptr;
-    }
-
-    static GtkWidget* ClientArea() { return gtk_bin_get_child(GTK_BIN(frmMain->Handle())); }
-
-    static void AllocateClient(int width, int height)
-    {
-        GtkAllocation allocation{0, 0, width, height};
-        gtk_widget_size_allocate(ClientArea(), &allocation);
     }
 
     static std::array<TSpeedButton*, 6> Buttons()
@@ -125,8 +101,8 @@ TEST_F(AccessibleButtons, TheSurfaceHoldsTheListThenEachButton)
         EXPECT_EQ(atk_object_get_parent(object), surface_);
         EXPECT_EQ(atk_object_get_index_in_parent(object), i + 1);
         EXPECT_EQ(atk_object_get_n_accessible_children(object), 0);
-        for (AtkStateType state : {ATK_STATE_ENABLED, ATK_STATE_SENSITIVE, ATK_STATE_VISIBLE,
-                                   ATK_STATE_SHOWING})
+        for (AtkStateType state :
+             {ATK_STATE_ENABLED, ATK_STATE_SENSITIVE, ATK_STATE_VISIBLE, ATK_STATE_SHOWING})
             EXPECT_TRUE(HasState(object, state)) << atk_state_type_get_name(state);
         for (AtkStateType state : {ATK_STATE_FOCUSABLE, ATK_STATE_FOCUSED, ATK_STATE_DEFUNCT})
             EXPECT_FALSE(HasState(object, state)) << atk_state_type_get_name(state);
@@ -162,20 +138,20 @@ TEST_F(AccessibleButtons, ExtentsAndHitTestingFollowEveryLayout)
             int originX = 0;
             int originY = 0;
             gdk_window_get_origin(gtk_widget_get_window(ClientArea()), &originX, &originY);
-            EXPECT_EQ(Extents(object, ATK_XY_SCREEN),
-                      (TRect{originX + bounds.left, originY + bounds.top, bounds.width,
-                             bounds.height}));
-            for (const auto& [x, y] : {std::array<int, 2>{bounds.left, bounds.top},
-                                       {bounds.left + bounds.width - 1,
-                                        bounds.top + bounds.height - 1}}) {
-                AtkObject* found = atk_component_ref_accessible_at_point(ATK_COMPONENT(surface_),
-                                                                         x, y, ATK_XY_WINDOW);
+            EXPECT_EQ(
+                Extents(object, ATK_XY_SCREEN),
+                (TRect{originX + bounds.left, originY + bounds.top, bounds.width, bounds.height}));
+            for (const auto& [x, y] :
+                 {std::array<int, 2>{bounds.left, bounds.top},
+                  {bounds.left + bounds.width - 1, bounds.top + bounds.height - 1}}) {
+                AtkObject* found = atk_component_ref_accessible_at_point(ATK_COMPONENT(surface_), x,
+                                                                         y, ATK_XY_WINDOW);
                 EXPECT_EQ(found, object) << x << "," << y;
                 if (found)
                     g_object_unref(found);
             }
-            EXPECT_FALSE(atk_component_contains(ATK_COMPONENT(object), bounds.left - 1,
-                                                bounds.top, ATK_XY_WINDOW));
+            EXPECT_FALSE(atk_component_contains(ATK_COMPONENT(object), bounds.left - 1, bounds.top,
+                                                ATK_XY_WINDOW));
             EXPECT_FALSE(atk_component_contains(ATK_COMPONENT(object), bounds.left,
                                                 bounds.top + bounds.height, ATK_XY_WINDOW));
             g_object_unref(object);
@@ -228,7 +204,7 @@ TEST_F(AccessibleButtons, ObjectsHeldAfterTheFormIsGoneAreDefunct)
     g_object_ref(surface_);
     // A click asked for just before the form goes runs against nothing.
     EXPECT_TRUE(atk_action_do_action(ATK_ACTION(objects[5]), 0));
-    DestroyForm();
+    DestroyApplication();
     RunQueuedIdleWork();
 
     EXPECT_EQ(atk_object_get_n_accessible_children(surface_), 0);

@@ -196,15 +196,20 @@ void ButtonExtents(AtkComponent* component, gint* x, gint* y, gint* width, gint*
     // (the parent) places itself.
     int originX = 0;
     int originY = 0;
-    if (coordType != ATK_XY_PARENT) {
-        GdkWindow* window = gtk_widget_get_window(area);
+    GdkWindow* window = gtk_widget_get_window(area);
+    if (coordType == ATK_XY_SCREEN) {
         gdk_window_get_origin(window, &originX, &originY);
-        if (coordType == ATK_XY_WINDOW) {
-            int toplevelX = 0;
-            int toplevelY = 0;
-            gdk_window_get_origin(gdk_window_get_toplevel(window), &toplevelX, &toplevelY);
-            originX -= toplevelX;
-            originY -= toplevelY;
+    } else if (coordType == ATK_XY_WINDOW) {
+        // Offsets within the toplevel, known here: no two questions to the X server that the
+        // window manager could move the window between.
+        GdkWindow* toplevel = gdk_window_get_toplevel(window);
+        for (GdkWindow* inner = window; inner && inner != toplevel;
+             inner = gdk_window_get_parent(inner)) {
+            int offsetX = 0;
+            int offsetY = 0;
+            gdk_window_get_position(inner, &offsetX, &offsetY);
+            originX += offsetX;
+            originY += offsetY;
         }
     }
     const TRect& bounds = button->BoundsRect();

@@ -1,7 +1,7 @@
 // The main window as an assistive tool sees it through AT-SPI, with the toolkit's accessibility
 // bridge loaded: the speed buttons as push buttons after the list, where they are on screen after
 // any resize, what a probe at a point finds, and their "click" action.
-#include "assistive_session.h"
+#include "assistive_buses.h"
 #include "main_window.h"
 
 #include <gtest/gtest.h>
@@ -16,16 +16,16 @@ using namespace main_window;
 using namespace xdriver;
 using assistive::Accessible;
 
-assistive::Session* session = nullptr;
+assistive::Buses* buses = nullptr;
 
-class SessionEnvironment : public testing::Environment
+class BusesEnvironment : public testing::Environment
 {
 public:
-    void SetUp() override { session = new assistive::Session; }
+    void SetUp() override { buses = new assistive::Buses; }
     void TearDown() override
     {
-        delete session;
-        session = nullptr;
+        delete buses;
+        buses = nullptr;
     }
 };
 
@@ -35,7 +35,7 @@ protected:
     ProcessOptions RunWithBridge()
     {
         ProcessOptions options = Run();
-        session->AddTo(options);
+        buses->AddTo(options);
         return options;
     }
 
@@ -200,6 +200,6 @@ TEST_F(AssistiveTool, TheBridgeLoadsWithoutAToolkitWarning)
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
-    testing::AddGlobalTestEnvironment(new SessionEnvironment);
+    testing::AddGlobalTestEnvironment(new BusesEnvironment);
     return RUN_ALL_TESTS();
 }

@@ -134,13 +134,23 @@ TEST_F(AccessibleButtons, ExtentsAndHitTestingFollowEveryLayout)
             EXPECT_EQ(Extents(object, ATK_XY_PARENT), bounds);
             // The client area fills the toplevel window.
             EXPECT_EQ(Extents(object, ATK_XY_WINDOW), bounds);
-            // Read from the X server each time: the window manager may still be placing the window.
+            // The window manager may still be placing the window: the origin is read from the X
+            // server before and after, until both agree.
+            TRect onScreen;
             int originX = 0;
             int originY = 0;
-            gdk_window_get_origin(gtk_widget_get_window(ClientArea()), &originX, &originY);
-            EXPECT_EQ(
-                Extents(object, ATK_XY_SCREEN),
-                (TRect{originX + bounds.left, originY + bounds.top, bounds.width, bounds.height}));
+            RunUntil(
+                [&] {
+                    gdk_window_get_origin(gtk_widget_get_window(ClientArea()), &originX, &originY);
+                    onScreen = Extents(object, ATK_XY_SCREEN);
+                    int laterX = 0;
+                    int laterY = 0;
+                    gdk_window_get_origin(gtk_widget_get_window(ClientArea()), &laterX, &laterY);
+                    return laterX == originX && laterY == originY;
+                },
+                "the window in one place");
+            EXPECT_EQ(onScreen, (TRect{originX + bounds.left, originY + bounds.top, bounds.width,
+                                       bounds.height}));
             for (const auto& [x, y] :
                  {std::array<int, 2>{bounds.left, bounds.top},
                   {bounds.left + bounds.width - 1, bounds.top + bounds.height - 1}}) {

@@ -1,4 +1,4 @@
-#include "assistive_session.h"
+#include "assistive_buses.h"
 
 #include <gio/gio.h>
 #include <poll.h>
@@ -107,7 +107,7 @@ std::string StartSessionBus(pid_t& pid)
     return address;
 }
 
-// Asks the session for the accessibility bus, which starts it.
+// Asks the session bus for the accessibility bus, which starts it.
 std::string AccessibilityBusAddress(const std::string& sessionAddress)
 {
     GError* raw = nullptr;
@@ -123,7 +123,7 @@ std::string AccessibilityBusAddress(const std::string& sessionAddress)
                                                   G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE,
                                                   deadline.RemainingMilliseconds(), nullptr, &raw);
     g_object_unref(connection);
-    Check(raw, "The session did not start the accessibility bus (is at-spi2-core installed?)");
+    Check(raw, "The session bus did not start the accessibility bus (is at-spi2-core installed?)");
     const gchar* address = nullptr;
     g_variant_get(reply, "(&s)", &address);
     std::string result = address;
@@ -139,7 +139,7 @@ gboolean Recheck(gpointer woken)
 
 } // namespace
 
-Session::Session()
+Buses::Buses()
 {
     sessionAddress_ = StartSessionBus(busPid_);
     accessibilityAddress_ = AccessibilityBusAddress(sessionAddress_);
@@ -150,7 +150,7 @@ Session::Session()
         throw DriverError("libatspi did not start");
 }
 
-Session::~Session()
+Buses::~Buses()
 {
     atspi_exit();
     if (busPid_ > 0) {
@@ -160,7 +160,7 @@ Session::~Session()
     }
 }
 
-void Session::AddTo(xdriver::ProcessOptions& options) const
+void Buses::AddTo(xdriver::ProcessOptions& options) const
 {
     options.setEnvironment["DBUS_SESSION_BUS_ADDRESS"] = sessionAddress_;
     options.setEnvironment["AT_SPI_BUS_ADDRESS"] = accessibilityAddress_;

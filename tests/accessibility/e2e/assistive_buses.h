@@ -1,5 +1,5 @@
 // What an assistive tool needs to look at the program: a private session bus, the accessibility
-// bus that the session starts on request (at-spi-bus-launcher, activated through org.a11y.Bus),
+// bus that the session bus starts on request (at-spi-bus-launcher, activated through org.a11y.Bus),
 // and this process connected to it through libatspi, as a screen reader is.
 #pragma once
 
@@ -15,13 +15,13 @@
 namespace assistive {
 
 // The buses, started once for the whole test process (libatspi connects once).
-class Session
+class Buses
 {
 public:
-    Session();
-    ~Session();
-    Session(const Session&) = delete;
-    Session& operator=(const Session&) = delete;
+    Buses();
+    ~Buses();
+    Buses(const Buses&) = delete;
+    Buses& operator=(const Buses&) = delete;
 
     // What a program needs to reach the same buses with the toolkit's accessibility bridge.
     void AddTo(xdriver::ProcessOptions& options) const;

@@ -1,5 +1,6 @@
 #include "components/client_area.h"
 
+#include "components/accessible_client_area.h"
 #include "components/guarded_call.h"
 #include "components/win_control.h"
 
@@ -119,6 +120,7 @@ void client_area_class_init(ClientAreaClass* klass)
     containerClass->add = ClientAreaAdd;
     containerClass->remove = ClientAreaRemove;
     containerClass->forall = ClientAreaForall;
+    InstallClientAreaAccessible(widgetClass);
 }
 
 } // namespace
@@ -133,4 +135,9 @@ GtkWidget* ClientAreaNew(TWinControl* host)
 void ClientAreaDetach(GtkWidget* clientArea)
 {
     AsClientArea(clientArea)->host = nullptr;
+}
+
+TWinControl* ClientAreaHost(GtkWidget* clientArea)
+{
+    return AsClientArea(clientArea)->host;
 }

@@ -248,7 +248,13 @@ void TSpeedButton::MouseUp(guint button, int x, int y)
     const bool inside = Inside(x, y);
     SetLooks(inside, false, inside);
     // A click is a release inside after a press on the button.
-    if (inside && OnClick)
+    if (inside)
+        Click();
+}
+
+void TSpeedButton::Click()
+{
+    if (Enabled() && OnClick)
         OnClick(this);
 }
 

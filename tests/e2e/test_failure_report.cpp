@@ -263,13 +263,16 @@ TEST_F(FailureReport, SentFaultSignalsAreReportedAndRealFaultsStillAre)
     EXPECT_TRUE(segv < fpe && fpe < fault) << text;
 }
 
-// The run-time linked into the program is not built to raise failures at a faulting instruction:
-// a fault there keeps the signal's default action, never a throw that ends in std::terminate.
-TEST_F(FailureReport, AFaultInsideTheRunTimeEndsTheProgramByTheSignal)
+// A fault that a failure could only leave by unwinding code not built for it (the run-time linked
+// into the program, or the toolkit's C code around a callback that skips the guard) keeps the
+// signal's default action: never a throw that ends in std::terminate or crosses C frames.
+TEST_F(FailureReport, AFaultOutsideGuardedOwnCodeEndsTheProgramByTheSignal)
 {
-    Process program(Run(kFixture, {"runtime-fault"}));
-    EXPECT_EQ(program.WaitForExit(), ExitStatus::Killed(SIGSEGV));
-    EXPECT_EQ(program.StandardOutput(), "");
+    for (const char* mode : {"runtime-fault", "unguarded-fault"}) {
+        Process program(Run(kFixture, {mode}));
+        EXPECT_EQ(program.WaitForExit(), ExitStatus::Killed(SIGSEGV)) << mode;
+        EXPECT_EQ(program.StandardOutput(), "") << mode;
+    }
 }
 
 // A package upgrade renames a new file over the running program; the box still names it.

@@ -18,9 +18,12 @@
 class TFailureBoundary
 {
 public:
+    // The frame's address on the machine stack, not this object's: a sanitizer may keep locals
+    // apart from it.
     TFailureBoundary() noexcept : enclosing_(innermost_.load(std::memory_order_relaxed))
     {
-        innermost_.store(reinterpret_cast<std::uintptr_t>(this), std::memory_order_relaxed);
+        innermost_.store(reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)),
+                         std::memory_order_relaxed);
     }
     ~TFailureBoundary() { innermost_.store(enclosing_, std::memory_order_relaxed); }
     TFailureBoundary(const TFailureBoundary&) = delete;

@@ -32,7 +32,7 @@ void client_area_init(ClientArea* area)
     area->host = nullptr;
 }
 
-void ClientAreaRealize(GtkWidget* widget)
+void Realize(GtkWidget* widget)
 {
     gtk_widget_set_realized(widget, TRUE);
     GtkAllocation allocation;
@@ -55,7 +55,7 @@ void ClientAreaRealize(GtkWidget* widget)
     gtk_style_set_background(widget->style, window, GTK_STATE_NORMAL);
 }
 
-void ClientAreaSizeRequest(GtkWidget* widget, GtkRequisition* requisition)
+void SizeRequest(GtkWidget* widget, GtkRequisition* requisition)
 {
     // Children still compute their requests: some use them when they are allocated.
     for (GList* item = AsClientArea(widget)->children; item; item = item->next) {
@@ -66,7 +66,7 @@ void ClientAreaSizeRequest(GtkWidget* widget, GtkRequisition* requisition)
     requisition->height = 0;
 }
 
-void ClientAreaSizeAllocate(GtkWidget* widget, GtkAllocation* allocation)
+void SizeAllocate(GtkWidget* widget, GtkAllocation* allocation)
 {
     gtk_widget_set_allocation(widget, allocation);
     if (gtk_widget_get_realized(widget))
@@ -74,18 +74,18 @@ void ClientAreaSizeAllocate(GtkWidget* widget, GtkAllocation* allocation)
                                allocation->width, allocation->height);
     if (TWinControl* host = AsClientArea(widget)->host; host && !host->Destroying()) {
         const TSize client{allocation->width, allocation->height};
-        GuardedCall([&] { host->LayoutControls(client); });
+        host->LayoutControls(client);
     }
 }
 
-void ClientAreaAdd(GtkContainer* container, GtkWidget* child)
+void Add(GtkContainer* container, GtkWidget* child)
 {
     ClientArea* area = AsClientArea(container);
     area->children = g_list_append(area->children, child);
     gtk_widget_set_parent(child, GTK_WIDGET(container));
 }
 
-void ClientAreaRemove(GtkContainer* container, GtkWidget* child)
+void Remove(GtkContainer* container, GtkWidget* child)
 {
     ClientArea* area = AsClientArea(container);
     GList* item = g_list_find(area->children, child);
@@ -98,8 +98,7 @@ void ClientAreaRemove(GtkContainer* container, GtkWidget* child)
         gtk_widget_queue_resize(GTK_WIDGET(container));
 }
 
-void ClientAreaForall(GtkContainer* container, gboolean /*includeInternals*/, GtkCallback callback,
-                      gpointer data)
+void Forall(GtkContainer* container, GtkCallback callback, gpointer data)
 {
     // The callback may remove the child it is given.
     GList* item = AsClientArea(container)->children;
@@ -108,6 +107,38 @@ void ClientAreaForall(GtkContainer* container, gboolean /*includeInternals*/, Gt
         item = item->next;
         callback(child, data);
     }
+}
+
+// The class functions, called by the toolkit, each through the guard.
+void ClientAreaRealize(GtkWidget* widget)
+{
+    GuardedCall([&] { Realize(widget); });
+}
+
+void ClientAreaSizeRequest(GtkWidget* widget, GtkRequisition* requisition)
+{
+    GuardedCall([&] { SizeRequest(widget, requisition); });
+}
+
+void ClientAreaSizeAllocate(GtkWidget* widget, GtkAllocation* allocation)
+{
+    GuardedCall([&] { SizeAllocate(widget, allocation); });
+}
+
+void ClientAreaAdd(GtkContainer* container, GtkWidget* child)
+{
+    GuardedCall([&] { Add(container, child); });
+}
+
+void ClientAreaRemove(GtkContainer* container, GtkWidget* child)
+{
+    GuardedCall([&] { Remove(container, child); });
+}
+
+void ClientAreaForall(GtkContainer* container, gboolean /*includeInternals*/, GtkCallback callback,
+                      gpointer data)
+{
+    GuardedCall([&] { Forall(container, callback, data); });
 }
 
 void client_area_class_init(ClientAreaClass* klass)

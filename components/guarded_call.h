@@ -7,8 +7,39 @@
 
 #include <glib-object.h>
 
+#include <atomic>
+#include <cstdint>
 #include <exception>
 #include <type_traits>
+
+// Marks the frame of a catch that takes every failure raised below it, before the failure could
+// reach a frame of C code. A processor fault becomes a failure only under such a frame, and only
+// when no foreign frame lies between the two (see processor_faults.cpp).
+class TFailureBoundary
+{
+public:
+    // The frame's address on the machine stack, not this object's: a sanitizer may keep locals
+    // apart from it.
+    TFailureBoundary() noexcept : enclosing_(innermost_.load(std::memory_order_relaxed))
+    {
+        innermost_.store(reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)),
+                         std::memory_order_relaxed);
+    }
+    ~TFailureBoundary() { innermost_.store(enclosing_, std::memory_order_relaxed); }
+    TFailureBoundary(const TFailureBoundary&) = delete;
+    TFailureBoundary& operator=(const TFailureBoundary&) = delete;
+
+    // Where the innermost boundary lies on the stack (the frames called under it lie below it);
+    // 0 when there is none. Read by the fault handler.
+    static std::uintptr_t Innermost() noexcept
+    {
+        return innermost_.load(std::memory_order_relaxed);
+    }
+
+private:
+    std::uintptr_t enclosing_;
+    static inline std::atomic<std::uintptr_t> innermost_{0};
+};
 
 // Hands a failure caught at the toolkit boundary to the application (see TApplication).
 void ReportCallbackFailure(std::exception_ptr failure) noexcept;
@@ -16,6 +47,7 @@ void ReportCallbackFailure(std::exception_ptr failure) noexcept;
 template <typename Result, typename Body> Result GuardedCall(Result fallback, Body&& body) noexcept
 {
     try {
+        const TFailureBoundary boundary;
         return body();
     } catch (...) {
         ReportCallbackFailure(std::current_exception());
@@ -26,6 +58,7 @@ template <typename Result, typename Body> Result GuardedCall(Result fallback, Bo
 template <typename Body> void GuardedCall(Body&& body) noexcept
 {
     try {
+        const TFailureBoundary boundary;
         body();
     } catch (...) {
         ReportCallbackFailure(std::current_exception());

@@ -17,6 +17,7 @@ public:
     ~TMenuItem() override;
 
     const char* ClassName() const override { return "TMenuItem"; }
+    bool NeedsHolder() const override { return true; }
     bool SetProperty(const TDescriptionProperty& property, TDescriptionReader& reader) override;
 
     const std::string& Caption() const { return caption_; }

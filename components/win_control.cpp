@@ -17,9 +17,9 @@ TWinControl::~TWinControl()
         // No callback may reach this control from here on.
         g_signal_handlers_disconnect_matched(widget_, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr,
                                              this);
-        if (GtkWidget* keys = KeyWidget(); keys != widget_)
-            g_signal_handlers_disconnect_matched(keys, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr,
-                                                 this);
+        if (keyWidget_ != widget_)
+            g_signal_handlers_disconnect_matched(keyWidget_, G_SIGNAL_MATCH_DATA, 0, 0, nullptr,
+                                                 nullptr, this);
         gtk_widget_destroy(widget_);
         g_object_unref(widget_);
         widget_ = nullptr;
@@ -49,7 +49,7 @@ bool TWinControl::AdoptChild(TComponent& child)
         return true;
     }
     // Components without a place of their own (image lists, menus) sit in any window's body.
-    return true;
+    return !child.NeedsHolder();
 }
 
 void TWinControl::InsertControl(TControl& control)
@@ -72,8 +72,11 @@ void TWinControl::HandleNeeded()
         return;
     widget_ = CreateWidget();
     g_object_ref_sink(widget_);
-    ConnectSignal<&TWinControl::KeyPressed, FALSE>(KeyWidget(), "key-press-event", this);
-    ConnectSignal<&TWinControl::KeyReleased, FALSE>(KeyWidget(), "key-release-event", this);
+    // Kept: a destructor reaches only this class's KeyWidget, not the derived one.
+    keyWidget_ = KeyWidget();
+    ConnectSignal<&TWinControl::KeyPressed, FALSE>(keyWidget_, "key-press-event", this);
+    ConnectSignal<&TWinControl::KeyReleased, FALSE>(keyWidget_, "key-release-event", this);
+    ConnectSignal<&TWinControl::KeyFocusLeft, FALSE>(keyWidget_, "focus-out-event", this);
     GtkWidget* container = ClientContainer();
     for (TControl* control : controls_) {
         auto* child = dynamic_cast<TWinControl*>(control);
@@ -175,6 +178,12 @@ gboolean TWinControl::KeyPressed(GdkEventKey* event)
 gboolean TWinControl::KeyReleased(GdkEventKey* event)
 {
     NoteKeyEvent(*event);
+    return FALSE;
+}
+
+gboolean TWinControl::KeyFocusLeft(GdkEventFocus* /*event*/)
+{
+    NoteKeyFocusLeft();
     return FALSE;
 }
 

@@ -69,6 +69,7 @@ private:
 
     gboolean KeyPressed(GdkEventKey* event);
     gboolean KeyReleased(GdkEventKey* event);
+    gboolean KeyFocusLeft(GdkEventFocus* event);
     gboolean ClientButtonPressed(GdkEventButton* event);
     gboolean ClientButtonReleased(GdkEventButton* event);
     gboolean ClientPointerMoved(GdkEventMotion* event);
@@ -78,6 +79,8 @@ private:
     void SetHotControl(TGraphicControl* control);
 
     GtkWidget* widget_ = nullptr;
+    // KeyWidget() once the widget exists.
+    GtkWidget* keyWidget_ = nullptr;
     std::vector<TControl*> controls_;
     int tabOrder_ = -1;
     bool tabStop_ = false;

@@ -176,10 +176,10 @@ void button_accessible_class_init(ButtonAccessibleClass* klass)
 {
     G_OBJECT_CLASS(klass)->finalize = ButtonAccessibleFinalize;
     AtkObjectClass* objectClass = ATK_OBJECT_CLASS(klass);
-    objectClass->get_name = ButtonName;
+    objectClass->get_name = GuardedClassFunction<ButtonName, nullptr>;
     objectClass->get_parent = ButtonParent;
-    objectClass->get_index_in_parent = ButtonIndexInParent;
-    objectClass->ref_state_set = ButtonStates;
+    objectClass->get_index_in_parent = GuardedClassFunction<ButtonIndexInParent, -1>;
+    objectClass->ref_state_set = GuardedClassFunction<ButtonStates, nullptr>;
 }
 
 // The button's rectangle in the coordinates asked for; all -1 while it has none.
@@ -233,8 +233,8 @@ AtkLayer ButtonLayer(AtkComponent*)
 
 void ButtonComponentInit(AtkComponentIface* iface)
 {
-    iface->get_extents = ButtonExtents;
-    iface->contains = ButtonContains;
+    iface->get_extents = GuardedClassFunction<ButtonExtents>;
+    iface->contains = GuardedClassFunction<ButtonContains, FALSE>;
     iface->get_layer = ButtonLayer;
 }
 
@@ -254,7 +254,8 @@ gboolean ButtonDoAction(AtkAction* action, gint index)
         return FALSE;
     // The assistive tool gets its reply first; the click runs from the event loop, where a
     // failure it raises is reported like any other.
-    g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, RunClick, g_object_ref(action), g_object_unref);
+    g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, GuardedClassFunction<RunClick, G_SOURCE_REMOVE>,
+                    g_object_ref(action), g_object_unref);
     return TRUE;
 }
 
@@ -270,7 +271,7 @@ const gchar* ButtonActionName(AtkAction*, gint index)
 
 void ButtonActionInit(AtkActionIface* iface)
 {
-    iface->do_action = ButtonDoAction;
+    iface->do_action = GuardedClassFunction<ButtonDoAction, FALSE>;
     iface->get_n_actions = ButtonActionCount;
     iface->get_name = ButtonActionName;
     iface->get_localized_name = ButtonActionName;
@@ -332,17 +333,17 @@ void ContainerInitialize(AtkObject* container, gpointer widget)
     g_object_set_qdata_full(G_OBJECT(container), ButtonObjectsQuark(),
                             g_ptr_array_new_with_free_func(g_object_unref),
                             reinterpret_cast<GDestroyNotify>(g_ptr_array_unref));
-    g_signal_connect_object(widget, "destroy", G_CALLBACK(AreaDestroyed), container,
-                            GConnectFlags(0));
+    g_signal_connect_object(widget, "destroy", G_CALLBACK(GuardedClassFunction<AreaDestroyed>),
+                            container, GConnectFlags(0));
 }
 
 void ContainerAccessibleClassInit(gpointer klass, gpointer)
 {
     containerParentClass = ATK_OBJECT_CLASS(g_type_class_peek_parent(klass));
     AtkObjectClass* objectClass = ATK_OBJECT_CLASS(klass);
-    objectClass->initialize = ContainerInitialize;
-    objectClass->get_n_children = ContainerChildCount;
-    objectClass->ref_child = ContainerRefChild;
+    objectClass->initialize = GuardedClassFunction<ContainerInitialize>;
+    objectClass->get_n_children = GuardedClassFunction<ContainerChildCount, 0>;
+    objectClass->ref_child = GuardedClassFunction<ContainerRefChild, nullptr>;
 }
 
 // The accessible type for client areas, derived from the one the loaded accessibility module
@@ -388,5 +389,5 @@ void InstallClientAreaAccessible(GtkWidgetClass* widgetClass)
 {
     inheritedGetAccessible = widgetClass->get_accessible;
     accessibleBaseWidgetType = g_type_parent(G_TYPE_FROM_CLASS(widgetClass));
-    widgetClass->get_accessible = ClientAreaGetAccessible;
+    widgetClass->get_accessible = GuardedClassFunction<ClientAreaGetAccessible, nullptr>;
 }

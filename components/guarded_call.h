@@ -102,7 +102,32 @@ struct SignalMethod<Result (Target::*)(Args...)>
     }
 };
 
+template <auto Function, auto Fallback, typename Signature = decltype(Function)>
+struct ClassFunction;
+
+template <auto Function, auto Fallback, typename Result, typename... Args>
+struct ClassFunction<Function, Fallback, Result (*)(Args...)>
+{
+    static Result Call(Args... args) noexcept
+    {
+        constexpr bool noFallback =
+            std::is_same_v<std::remove_cvref_t<decltype(Fallback)>, NoFallback>;
+        if constexpr (std::is_void_v<Result>) {
+            static_assert(noFallback, "a function without a result has no fallback value");
+            GuardedCall([&] { Function(args...); });
+        } else {
+            static_assert(!noFallback, "name the value returned when the function fails");
+            return GuardedCall(static_cast<Result>(Fallback), [&] { return Function(args...); });
+        }
+    }
+};
+
 } // namespace guarded_detail
+
+// Function, guarded, as a class function or interface function of a toolkit type (a virtual
+// function the toolkit calls through a pointer). Fallback is the value returned when it fails.
+template <auto Function, auto Fallback = guarded_detail::NoFallback{}>
+constexpr auto GuardedClassFunction = &guarded_detail::ClassFunction<Function, Fallback>::Call;
 
 // Connects `signal` of `instance` to Method of `target`. For signals with a result, Fallback is
 // the value returned when the method fails.

@@ -8,6 +8,8 @@
 #include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 // A control whose keys go to a widget inside its own, as a list's go to its tree.
@@ -47,13 +49,21 @@ TEST(Controls, DestructionLeavesNoSignalOfTheKeyWidgetConnected)
     auto* control = new TBoxedEntry(nullptr);
     control->HandleNeeded();
     GtkWidget* entry = g_object_ref(control->Entry());
-    // The handlers carry the control as their data; after its end only the value is compared.
-    const gpointer handlerData = control;
-    ASSERT_NE(
-        g_signal_handler_find(entry, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, handlerData), 0u);
+    // Every handler that carries the control as its data: found one at a time, each blocked so
+    // that the next search passes over it.
+    std::vector<gulong> handlers;
+    const auto matchControl = GSignalMatchType(G_SIGNAL_MATCH_DATA | G_SIGNAL_MATCH_UNBLOCKED);
+    while (const gulong handler =
+               g_signal_handler_find(entry, matchControl, 0, 0, nullptr, nullptr, control)) {
+        handlers.push_back(handler);
+        g_signal_handler_block(entry, handler);
+    }
+    ASSERT_FALSE(handlers.empty());
+    for (const gulong handler : handlers)
+        g_signal_handler_unblock(entry, handler);
     delete control;
-    EXPECT_EQ(
-        g_signal_handler_find(entry, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, handlerData), 0u);
+    for (const gulong handler : handlers)
+        EXPECT_FALSE(g_signal_handler_is_connected(entry, handler)) << "handler " << handler;
     g_object_unref(entry);
 }
 

@@ -108,8 +108,8 @@ GdkPixbuf* TSpeedButton::GlyphPicture(TButtonState state)
 
 PangoLayout* TSpeedButton::CaptionLayout(GtkWidget* widget, const PangoFontDescription* font)
 {
-    if (captionLayout_ && pango_layout_get_context(captionLayout_) ==
-                              gtk_widget_get_pango_context(widget) &&
+    if (captionLayout_ &&
+        pango_layout_get_context(captionLayout_) == gtk_widget_get_pango_context(widget) &&
         pango_font_description_equal(captionBaseFont_, font))
         return captionLayout_;
     if (captionLayout_)
@@ -144,8 +144,7 @@ void TSpeedButton::PrepareToPaint(GtkWidget* widget)
     // several milliseconds, done here while the window manager is still mapping the window.
     GlyphPicture(State());
     if (showCaption_ && !Caption().empty()) {
-        PangoLayout* layout =
-            CaptionLayout(widget, gtk_widget_get_style(ToolButtonStyleWidget())->font_desc);
+        PangoLayout* layout = CaptionLayout(widget, gtk_widget_get_style(widget)->font_desc);
         PangoRectangle logical;
         pango_layout_get_pixel_extents(layout, nullptr, &logical);
     }
@@ -195,7 +194,8 @@ void TSpeedButton::Paint(GtkWidget* widget, const GdkRectangle& area)
     }
 
     if (showCaption_ && !Caption().empty()) {
-        PangoLayout* layout = CaptionLayout(widget, style->font_desc);
+        // In the form's font: the toolkit's default font as the theme sets it.
+        PangoLayout* layout = CaptionLayout(widget, gtk_widget_get_style(widget)->font_desc);
         PangoRectangle logical;
         pango_layout_get_pixel_extents(layout, nullptr, &logical);
         gtk_paint_layout(style, window, toolkitState, FALSE, &clip, styleWidget, "label",

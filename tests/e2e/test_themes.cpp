@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <optional>
 #include <ostream>
@@ -113,22 +114,23 @@ const Rect kOracleArea{0, 0, kDesignedSize.width, kDesignedSize.height};
 constexpr Point kOracleStartCaption{20, 40};
 constexpr Point kOracleExitCaption{20, 100};
 
-class Themes : public MainWindowTest, public testing::WithParamInterface<ThemeCase>
+class ThemedWindowTest : public MainWindowTest
 {
 protected:
-    ProcessOptions Themed(ProcessOptions options)
+    // Runs under the theme that the resource file selects.
+    ProcessOptions Themed(ProcessOptions options, const std::string& resources)
     {
-        WriteFile(rcFile_, GetParam().resources);
+        WriteFile(rcFile_, resources);
         options.setEnvironment["GTK2_RC_FILES"] = rcFile_.string();
         return options;
     }
 
     // What the theme itself draws, read back from the oracle's window, which is then closed.
-    Image OracleImage()
+    Image OracleImage(const std::string& resources)
     {
         const Rect add = ButtonRect(kAdd, kDesignedSize);
         const Rect edit = ButtonRect(kEdit, kDesignedSize);
-        ProcessOptions options = Themed(Run());
+        ProcessOptions options = Themed(Run(), resources);
         options.program = TOOL_BUTTON_BOX_BINARY;
         options.arguments = {std::to_string(kOracleArea.width),
                              std::to_string(kOracleArea.height),
@@ -207,10 +209,14 @@ protected:
     const std::filesystem::path rcFile_ = themeDir_ / "gtkrc";
 };
 
+class Themes : public ThemedWindowTest, public testing::WithParamInterface<ThemeCase>
+{
+};
+
 TEST_P(Themes, ButtonsShowTheThemesToolButtonBoxAndReadableCaptionsInTheThemesFont)
 {
-    const Image oracle = OracleImage();
-    Process program(Themed(Run()));
+    const Image oracle = OracleImage(GetParam().resources);
+    Process program(Themed(Run(), GetParam().resources));
     const WindowId window = WaitForMainWindow(program);
 
     const Rect start = ButtonRect(kStart, kDesignedSize);
@@ -293,5 +299,25 @@ INSTANTIATE_TEST_SUITE_P(Themes, Themes,
                                          ThemeCase{"MissingEngine", kMissingEngine.c_str()},
                                          ThemeCase{"GarbageResourceFile", kGarbage.c_str()}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ThemedWindowTest, ButtonsFollowAThemeChangeWhileRunning)
+{
+    const Image oracle = OracleImage(kAdwaitaDark);
+    Process program(Themed(Run(), ""));
+    const WindowId window = WaitForMainWindow(program);
+    const Rect add = ButtonRect(kAdd, kDesignedSize);
+    x_.MovePointer(OnScreen(window, PlainPartOf(add)).Center());
+    WaitUntilAll(window, PlainPartOf(add), kPrelight, "Add to look hot in the default theme");
+
+    // The toolkit reads a resource file again only when it is newer than when last read.
+    WriteFile(rcFile_, kAdwaitaDark);
+    std::filesystem::last_write_time(rcFile_, std::filesystem::last_write_time(rcFile_) +
+                                                  std::chrono::seconds(10));
+    x_.AnnounceThemeChange(window);
+    ExpectReadableCaption(WaitForBox(window, add, oracle, "hot"), oracle, add, "hot");
+    const Rect start = ButtonRect(kStart, kDesignedSize);
+    ExpectReadableCaption(WaitForBox(window, start, oracle, "normal"), oracle, start, "normal");
+    EXPECT_FALSE(program.ExitedStatus()) << program.StandardError();
+}
 
 } // namespace

@@ -454,4 +454,15 @@ void XSession::Close(WindowId window)
     XSync(display_, False);
 }
 
+void XSession::AnnounceThemeChange(WindowId window)
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = GetAtom("_GTK_READ_RCFILES");
+    event.xclient.format = 8;
+    XSendEvent(display_, window, False, 0, &event);
+    XSync(display_, False);
+}
+
 } // namespace xdriver

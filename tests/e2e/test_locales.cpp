@@ -10,7 +10,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <memory>
 #include <ostream>
 #include <string>
 
@@ -41,38 +40,33 @@ constexpr LocaleCase kLocales[] = {{"tr_TR.UTF-8", "tr_TR"},
 class Locales : public MainWindowTest, public testing::WithParamInterface<LocaleCase>
 {
 protected:
-    static void SetUpTestSuite()
+    // Compiles the locale under test into the test's own directory (each test runs in a process
+    // of its own, so one locale each is the least work).
+    void Compile(const LocaleCase& locale)
     {
-        compiled_ = std::make_unique<TempDir>();
-        for (const LocaleCase& locale : kLocales) {
-            if (*locale.source == '\0')
-                continue;
-            ProcessOptions options;
-            options.program = "/usr/bin/localedef";
-            options.arguments = {"-i",           locale.source,
-                                 "-f",           "UTF-8",
-                                 "--no-archive", (compiled_->Path() / locale.name).string()};
-            Process localedef(options);
-            // Warnings about the sources end it with 1; the compiled locale is what counts.
-            localedef.WaitForExit(Deadline(std::chrono::seconds(120)));
-            ASSERT_TRUE(std::filesystem::exists(compiled_->Path() / locale.name / "LC_CTYPE"))
-                << "localedef made no " << locale.name << ": " << localedef.StandardError();
-        }
+        if (*locale.source == '\0')
+            return;
+        ProcessOptions options;
+        options.program = "/usr/bin/localedef";
+        options.arguments = {"-i",    locale.source,  "-f",
+                             "UTF-8", "--no-archive", (compiled_ / locale.name).string()};
+        Process localedef(options);
+        // Warnings about the sources end it with 1; the compiled locale is what counts.
+        localedef.WaitForExit(Deadline(std::chrono::seconds(120)));
+        ASSERT_TRUE(std::filesystem::exists(compiled_ / locale.name / "LC_CTYPE"))
+            << "localedef made no " << locale.name << ": " << localedef.StandardError();
     }
 
-    static void TearDownTestSuite() { compiled_.reset(); }
-
-    static std::unique_ptr<TempDir> compiled_;
+    TempDir compiled_;
 };
-
-std::unique_ptr<TempDir> Locales::compiled_;
 
 TEST_P(Locales, TheProgramStartsWorksAndEnds)
 {
+    ASSERT_NO_FATAL_FAILURE(Compile(GetParam()));
     ProcessOptions options = Run();
     for (const char* variable : {"LC_ALL", "LANG", "LC_CTYPE", "LC_NUMERIC"})
         options.setEnvironment[variable] = GetParam().name;
-    options.setEnvironment["LOCPATH"] = compiled_->Path().string();
+    options.setEnvironment["LOCPATH"] = compiled_.Path().string();
     Process program(options);
     const WindowId window = WaitForMainWindow(program);
     // The toolkit warns when the C library cannot take the locale and goes on in C: the test

@@ -1,6 +1,7 @@
 #include "components/form.h"
 
 #include "components/application.h"
+#include "components/ascii.h"
 #include "components/client_area.h"
 #include "components/description_reader.h"
 #include "components/diagnostic_log.h"
@@ -9,7 +10,6 @@
 #include "components/window_icon.h"
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
 
 bool RequireDerivedFormResource = false;
@@ -66,9 +66,7 @@ bool TForm::SetProperty(const TDescriptionProperty& property, TDescriptionReader
 
 void TForm::InitFromDescription(const TFormClass& formClass)
 {
-    std::string resourceName = formClass.name;
-    std::transform(resourceName.begin(), resourceName.end(), resourceName.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    const std::string resourceName = AsciiUpperCase(formClass.name);
     const std::optional<TResource> resource = FindResource("RCDATA", resourceName);
     if (!resource) {
         const std::string message =

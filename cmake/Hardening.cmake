@@ -3,6 +3,9 @@
 # read-only relocations). They are read when configuring, so DEB_BUILD_OPTIONS,
 # DEB_BUILD_MAINT_OPTIONS and DEB_<FLAGS>_APPEND in the environment act here as in a package
 # build. They come after CMake's own flags for the build type, so that they win where they differ.
+# To Debian's defaults we add hardening=+bindnow (-z now: all relocations made read-only once the
+# loader has bound every symbol at start); bench/README.md has what it costs, which is nothing
+# measurable. DEB_BUILD_MAINT_OPTIONS=hardening=-bindnow in the environment still takes it away.
 #
 # Every path of the source and build folders is written relative to them in what the compiler
 # emits (debug information, __FILE__): the program's build-id is a hash of the whole linked
@@ -14,7 +17,9 @@ if(NOT DPKG_BUILDFLAGS)
 endif()
 
 function(corvanel_read_build_flags variable kind)
-  execute_process(COMMAND ${DPKG_BUILDFLAGS} --get ${kind}
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env
+                          "DEB_BUILD_MAINT_OPTIONS=hardening=+bindnow $ENV{DEB_BUILD_MAINT_OPTIONS}"
+                          ${DPKG_BUILDFLAGS} --get ${kind}
                   OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
   separate_arguments(flags UNIX_COMMAND "${flags}")
   # dpkg-buildflags maps the folder it runs in, which need not be the source folder.

@@ -50,6 +50,7 @@ endif()
 
 # Compressed as Debian wants them, with the most compression and no name or date in the header.
 set(compressed_documents)
+file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/packaging)
 foreach(document changelog corvanel.1)
   set(compressed ${PROJECT_BINARY_DIR}/packaging/${document}.gz)
   add_custom_command(OUTPUT ${compressed}

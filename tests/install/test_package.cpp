@@ -179,8 +179,9 @@ TEST_F(UnpackedPackage, ProgramIsHardenedAsDebianBuildsItsPrograms)
     EXPECT_TRUE(std::regex_search(elf, std::regex(R"(\(FLAGS_1\).*\bPIE\b)"))) << elf;
     // No executable stack.
     EXPECT_TRUE(std::regex_search(elf, std::regex(R"(GNU_STACK( +\S+){5} +RW )"))) << elf;
-    // Relocations made read-only once the loader has applied them.
+    // Relocations made read-only once the loader has applied them, all of them at start.
     EXPECT_TRUE(std::regex_search(elf, std::regex(R"(\bGNU_RELRO\b)"))) << elf;
+    EXPECT_TRUE(std::regex_search(elf, std::regex(R"(\(FLAGS\).*\bBIND_NOW\b)"))) << elf;
 
     const CommandResult symbols =
         RunCommand({"readelf", "--dyn-syms", "--wide", program.string()});

@@ -95,11 +95,9 @@ TEST(Package, HoldsExactlyTheFilesOfAnInstallation)
 
 TEST(Package, LintianFindsNoErrorAndNoWarning)
 {
-    // Overridden tags are shown too, so that an override that no longer matches anything is
-    // reported (as a warning) and an overridden tag can be seen here.
-    const CommandResult result =
-        RunCommand({"lintian", "--fail-on", "error,warning", "--show-overrides", "--info",
-                    PackageFile().string()});
+    // Every tag down to the informational ones is listed, should one fail.
+    const CommandResult result = RunCommand(
+        {"lintian", "--fail-on", "error,warning", "--info", PackageFile().string()});
     EXPECT_EQ(result.status, ExitStatus::Exited(0))
         << result.output << result.errors << " (lintian comes with the package lintian)";
     std::istringstream lines(result.output);

@@ -54,16 +54,16 @@ file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/packaging)
 foreach(document changelog corvanel.1)
   set(compressed ${PROJECT_BINARY_DIR}/packaging/${document}.gz)
   add_custom_command(OUTPUT ${compressed}
-    COMMAND sh -c "gzip -9n <\"$1\" >\"$2\"" sh ${PROJECT_SOURCE_DIR}/packaging/${document} ${compressed}
+    COMMAND sh -c "gzip -9n <\"$1\" >\"$2\"" sh
+            ${PROJECT_SOURCE_DIR}/packaging/${document} ${compressed}
     DEPENDS ${PROJECT_SOURCE_DIR}/packaging/${document}
     COMMENT "Compressing ${document}"
     VERBATIM)
   list(APPEND compressed_documents ${compressed})
 endforeach()
 add_custom_target(compressed_documents ALL DEPENDS ${compressed_documents})
-set(CORVANEL_INSTALL_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/corvanel)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${PROJECT_BINARY_DIR}/packaging/changelog.gz
-        DESTINATION ${CORVANEL_INSTALL_DOCDIR})
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/corvanel)
 install(FILES ${PROJECT_BINARY_DIR}/packaging/corvanel.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # The launcher entry names the installed program by its full path, which is known only when

@@ -96,8 +96,8 @@ TEST(Package, HoldsExactlyTheFilesOfAnInstallation)
 TEST(Package, LintianFindsNoErrorAndNoWarning)
 {
     // Every tag down to the informational ones is listed, should one fail.
-    const CommandResult result = RunCommand(
-        {"lintian", "--fail-on", "error,warning", "--info", PackageFile().string()});
+    const CommandResult result =
+        RunCommand({"lintian", "--fail-on", "error,warning", "--info", PackageFile().string()});
     EXPECT_EQ(result.status, ExitStatus::Exited(0))
         << result.output << result.errors << " (lintian comes with the package lintian)";
     std::istringstream lines(result.output);
@@ -136,8 +136,8 @@ TEST_F(UnpackedPackage, LauncherEntryPassesTheValidatorAndStartsThePackagedProgr
 
 TEST_F(UnpackedPackage, ProgramKeepsItsSymbolTableForStackTracesButNoDebugInformation)
 {
-    const CommandResult sections =
-        RunCommand({"readelf", "--section-headers", "--wide", (root_ / "usr/bin/corvanel").string()});
+    const CommandResult sections = RunCommand(
+        {"readelf", "--section-headers", "--wide", (root_ / "usr/bin/corvanel").string()});
     ASSERT_EQ(sections.status, ExitStatus::Exited(0)) << sections.errors;
     EXPECT_NE(sections.output.find(" .symtab "), std::string::npos) << sections.output;
     EXPECT_EQ(sections.output.find(" .debug_"), std::string::npos) << sections.output;
@@ -166,9 +166,8 @@ TEST_F(UnpackedPackage, ProgramShowsItsWindowUnderTheLauncherEntrysClassAndClose
 TEST_F(UnpackedPackage, ProgramIsHardenedAsDebianBuildsItsPrograms)
 {
     const fs::path program = root_ / "usr/bin/corvanel";
-    const CommandResult headers =
-        RunCommand({"readelf", "--file-header", "--program-headers", "--dynamic", "--wide",
-                    program.string()});
+    const CommandResult headers = RunCommand(
+        {"readelf", "--file-header", "--program-headers", "--dynamic", "--wide", program.string()});
     ASSERT_EQ(headers.status, ExitStatus::Exited(0)) << headers.errors;
     const std::string& elf = headers.output;
 
@@ -181,8 +180,7 @@ TEST_F(UnpackedPackage, ProgramIsHardenedAsDebianBuildsItsPrograms)
     EXPECT_TRUE(std::regex_search(elf, std::regex(R"(\bGNU_RELRO\b)"))) << elf;
     EXPECT_TRUE(std::regex_search(elf, std::regex(R"(\(FLAGS\).*\bBIND_NOW\b)"))) << elf;
 
-    const CommandResult symbols =
-        RunCommand({"readelf", "--dyn-syms", "--wide", program.string()});
+    const CommandResult symbols = RunCommand({"readelf", "--dyn-syms", "--wide", program.string()});
     ASSERT_EQ(symbols.status, ExitStatus::Exited(0)) << symbols.errors;
     // Stack protector: functions with arrays on the stack check their canary.
     EXPECT_TRUE(std::regex_search(symbols.output, std::regex(R"(\b__stack_chk_fail\b)")))
@@ -216,9 +214,9 @@ TEST_F(UnpackedPackage, CopyrightIsMachineReadableAndCarriesTheProjectsLicence)
 TEST_F(UnpackedPackage, ChangelogNamesThePackagesVersion)
 {
     const fs::path changelog = root_ / "changelog";
-    const CommandResult unpacked = RunCommand(
-        {"sh", "-c", "gzip -dc \"$1\" >\"$2\"", "sh",
-         (root_ / "usr/share/doc/corvanel/changelog.gz").string(), changelog.string()});
+    const CommandResult unpacked =
+        RunCommand({"sh", "-c", "gzip -dc \"$1\" >\"$2\"", "sh",
+                    (root_ / "usr/share/doc/corvanel/changelog.gz").string(), changelog.string()});
     ASSERT_EQ(unpacked.status, ExitStatus::Exited(0)) << unpacked.errors;
     const CommandResult entry = RunCommand(
         {"dpkg-parsechangelog", "--file", changelog.string(), "--show-field", "Version"});

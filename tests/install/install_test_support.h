@@ -4,6 +4,7 @@
 
 #include "xdriver.h"
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -31,8 +32,9 @@ struct CommandResult
     std::string errors;
 };
 
-// Runs a command found on PATH to its end.
-CommandResult RunCommand(const std::vector<std::string>& command);
+// Runs a command found on PATH to its end, waiting for it at most timeout.
+CommandResult RunCommand(const std::vector<std::string>& command,
+                         std::chrono::milliseconds timeout = xdriver::kDefaultTimeout);
 
 // The keys of the [Desktop Entry] group of a launcher entry.
 std::map<std::string, std::string> ReadDesktopEntry(const std::filesystem::path& path);

@@ -95,9 +95,11 @@ TEST(Package, HoldsExactlyTheFilesOfAnInstallation)
 
 TEST(Package, LintianFindsNoErrorAndNoWarning)
 {
-    // Every tag down to the informational ones is listed, should one fail.
+    // Every tag down to the informational ones is listed, should one fail. Lintian runs some
+    // hundred checks: seconds on an idle machine, far longer on a busy one.
     const CommandResult result =
-        RunCommand({"lintian", "--fail-on", "error,warning", "--info", PackageFile().string()});
+        RunCommand({"lintian", "--fail-on", "error,warning", "--info", PackageFile().string()},
+                   std::chrono::minutes(3));
     EXPECT_EQ(result.status, ExitStatus::Exited(0))
         << result.output << result.errors << " (lintian comes with the package lintian)";
     std::istringstream lines(result.output);

@@ -31,8 +31,12 @@ export UBSAN_OPTIONS="$common:halt_on_error=1"
 #   reports, ending the fixture before the processor fault it exists to raise;
 # - the memcheck session: valgrind cannot run a program built with AddressSanitizer;
 # - the storm's check that the resident set does not grow: AddressSanitizer holds freed blocks
-#   back (256 MiB of them) to catch uses after free, so the process grows by design.
-skipped='^(FailureReport\.(AfterOkTheProgramGoesOn|TheReportReachesTheDiagnosticLog|SentFaultSignalsAreReportedAndRealFaultsStillAre)|Memcheck\..*|Storm\.TheWindowStaysRightAndDoesNotGrow)$'
+#   back (256 MiB of them) to catch uses after free, so the process grows by design;
+# - the package's hardening check: this build leaves out _FORTIFY_SOURCE (cmake/Hardening.cmake),
+#   so the program it packages has no fortified calls;
+# - the reproducible package: it builds the release package twice, the same with or without the
+#   sanitizers here.
+skipped='^(FailureReport\.(AfterOkTheProgramGoesOn|TheReportReachesTheDiagnosticLog|SentFaultSignalsAreReportedAndRealFaultsStillAre)|Memcheck\..*|Storm\.TheWindowStaysRightAndDoesNotGrow|UnpackedPackage\.ProgramIsHardenedAsDebianBuildsItsPrograms|install_package_is_reproducible)$'
 
 status=0
 scripts/with-x.sh ctest --test-dir "$build" --output-on-failure -E "$skipped" "$@" || status=$?

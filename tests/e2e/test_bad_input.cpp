@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -281,14 +282,21 @@ public:
 private:
     static std::string ReadNumber(const fs::path& fifo)
     {
+        // The server writes the number and the line feed separately, and ends itself when the
+        // second write finds the pipe closed: read up to the line feed.
         const int fd = open(fifo.c_str(), O_RDONLY);
-        char buffer[16] = {};
-        const ssize_t length = fd >= 0 ? read(fd, buffer, sizeof buffer - 1) : -1;
+        std::string number;
+        char next = 0;
+        while (fd >= 0 && number.size() < 16) {
+            const ssize_t length = read(fd, &next, 1);
+            if (length < 0 && errno == EINTR)
+                continue;
+            if (length <= 0 || next == '\n')
+                break;
+            number += next;
+        }
         if (fd >= 0)
             close(fd);
-        std::string number(buffer, length > 0 ? static_cast<std::size_t>(length) : 0);
-        while (!number.empty() && number.back() == '\n')
-            number.pop_back();
         if (number.empty())
             throw DriverError("Xvfb did not say which display it serves");
         return number;

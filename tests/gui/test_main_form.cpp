@@ -1,7 +1,7 @@
 // The real main window, built from its description, laid out at many client sizes.
 #include "gui_test_support.h"
 
-#include "components/application.h"
+#include "components/runtime/application.h"
 #include "ui/main/main.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // program, its launcher entry and its icon in the hicolor theme, and nothing else.
 #include "install_test_support.h"
 
-#include "components/icon.h"
+#include "components/pictures/icon.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // The committed pictures and their decoders: file layouts, exact transparency, the glyph state
 // effects, and refusal of malformed data.
-#include "components/bitmap.h"
-#include "components/exception.h"
-#include "components/glyph.h"
-#include "components/icon_group.h"
-#include "components/image_list_stream.h"
+#include "components/pictures/bitmap.h"
+#include "components/core/exception.h"
+#include "components/pictures/glyph.h"
+#include "components/pictures/icon_group.h"
+#include "components/pictures/image_list_stream.h"
 
 #include <gtest/gtest.h>
 

@@ -16,6 +16,12 @@ TControl::~TControl()
         parent_->RemoveControl(*this);
 }
 
+void TControl::RemovalNotice(TComponent& component)
+{
+    if (&component == popupMenu_)
+        popupMenu_ = nullptr;
+}
+
 void TControl::SetParent(TWinControl* parent)
 {
     if (parent_ == parent)
@@ -57,7 +63,12 @@ bool TControl::SetProperty(const TDescriptionProperty& property, TDescriptionRea
         caption_ = reader.String(value);
     else if (path == "PopupMenu")
         reader.Reference<TPopupMenu>(
-            value, [this](TPopupMenu* menu) { popupMenu_ = menu; }, "TPopupMenu");
+            value,
+            [this](TPopupMenu* menu) {
+                popupMenu_ = menu;
+                WatchRemovalOf(*menu);
+            },
+            "TPopupMenu");
     else if (path == "ParentFont")
         parentFont_ = reader.Boolean(value);
     else if (path == "Visible")

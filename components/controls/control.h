@@ -40,6 +40,7 @@ public:
 
 protected:
     virtual void BoundsChanged(const TRect& /*previous*/) {}
+    void RemovalNotice(TComponent& component) override;
 
 private:
     TWinControl* parent_ = nullptr;

@@ -90,13 +90,13 @@ TListView::~TListView()
     MarkDestroying();
     if (dragging_)
         EndDrag(GDK_CURRENT_TIME);
-    if (treeView_)
-        g_signal_handlers_disconnect_matched(treeView_, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr,
-                                             this);
-    if (store_)
-        g_object_unref(store_);
-    for (GdkPixbuf* pixbuf : smallPixbufs_)
-        g_object_unref(pixbuf);
+}
+
+void TListView::RemovalNotice(TComponent& component)
+{
+    if (&component == smallImages_)
+        smallImages_ = nullptr;
+    TWinControl::RemovalNotice(component);
 }
 
 bool TListView::SetProperty(const TDescriptionProperty& property, TDescriptionReader& reader)
@@ -141,7 +141,12 @@ bool TListView::SetProperty(const TDescriptionProperty& property, TDescriptionRe
         gridLines_ = reader.Boolean(value);
     } else if (path == "SmallImages") {
         reader.Reference<TImageList>(
-            value, [this](TImageList* list) { smallImages_ = list; }, "TImageList");
+            value,
+            [this](TImageList* list) {
+                smallImages_ = list;
+                WatchRemovalOf(*list);
+            },
+            "TImageList");
     } else {
         return TWinControl::SetProperty(property, reader);
     }
@@ -161,8 +166,9 @@ GtkWidget* TListView::CreateWidget()
         types.push_back(GDK_TYPE_PIXBUF);
         types.push_back(G_TYPE_STRING);
     }
-    store_ = gtk_list_store_newv(static_cast<gint>(types.size()), types.data());
-    treeView_ = gtk_tree_view_new_with_model(GTK_TREE_MODEL(store_));
+    store_ = TObjectRef<GtkListStore>::TakeOver(
+        gtk_list_store_newv(static_cast<gint>(types.size()), types.data()));
+    treeView_ = gtk_tree_view_new_with_model(GTK_TREE_MODEL(store_.Get()));
     GtkTreeView* tree = GTK_TREE_VIEW(treeView_);
     gtk_tree_view_set_headers_visible(tree, showColumnHeaders_);
     gtk_tree_view_set_rules_hint(tree, gridLines_);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "components/core/events.h"
+#include "components/core/object_ref.h"
 #include "components/core/object.h"
 #include "components/controls/win_control.h"
 
@@ -75,6 +76,7 @@ protected:
     GtkWidget* CreateWidget() override;
     GtkWidget* KeyWidget() override { return treeView_; }
     bool DoKeyDown(TWord& key, TShiftState shift) override;
+    void RemovalNotice(TComponent& component) override;
 
 private:
     void AppendColumn(const TListColumn& column, int index);
@@ -99,9 +101,10 @@ private:
     bool columnClick_ = true;
     bool gridLines_ = false;
     TImageList* smallImages_ = nullptr;
+    // Inside the scrolled frame, which the component owns.
     GtkWidget* treeView_ = nullptr;
-    GtkListStore* store_ = nullptr;
-    std::vector<GdkPixbuf*> smallPixbufs_;
+    TObjectRef<GtkListStore> store_;
+    std::vector<TObjectRef<GdkPixbuf>> smallPixbufs_;
     bool dragging_ = false;
     GdkWindow* dragWindow_ = nullptr;
 };

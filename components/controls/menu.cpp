@@ -9,17 +9,6 @@
 
 TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner) {}
 
-TMenuItem::~TMenuItem()
-{
-    MarkDestroying();
-    if (widget_) {
-        g_signal_handlers_disconnect_matched(widget_, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr,
-                                             this);
-        gtk_widget_destroy(widget_);
-        g_object_unref(widget_);
-    }
-}
-
 bool TMenuItem::SetProperty(const TDescriptionProperty& property, TDescriptionReader& reader)
 {
     if (property.path == "Caption") {
@@ -47,15 +36,14 @@ GtkWidget* TMenuItem::Handle()
     if (widget_)
         return widget_;
     widget_ = gtk_image_menu_item_new_with_label(caption_.c_str());
-    g_object_ref_sink(widget_);
+    AdoptToolkitObject(widget_);
     if (bitmap_.width > 0) {
         TRgbaImage picture = bitmap_;
         if (!enabled_)
             picture = GlyphForState({bitmap_}, TButtonState::Disabled);
-        GdkPixbuf* pixbuf = PixbufFromImage(picture);
+        const TObjectRef<GdkPixbuf> pixbuf = PixbufFromImage(picture);
         gtk_image_menu_item_set_image(GTK_IMAGE_MENU_ITEM(widget_),
-                                      gtk_image_new_from_pixbuf(pixbuf));
-        g_object_unref(pixbuf);
+                                      gtk_image_new_from_pixbuf(pixbuf.Get()));
         // Menu pictures show whatever the desktop prefers for images in menus.
         gtk_image_menu_item_set_always_show_image(GTK_IMAGE_MENU_ITEM(widget_), TRUE);
     }
@@ -74,22 +62,19 @@ void TMenuItem::Activated()
 
 TPopupMenu::TPopupMenu(TComponent* owner) : TComponent(owner) {}
 
-TPopupMenu::~TPopupMenu()
-{
-    MarkDestroying();
-    if (menu_) {
-        gtk_widget_destroy(menu_);
-        g_object_unref(menu_);
-    }
-}
-
 bool TPopupMenu::AdoptChild(TComponent& child)
 {
     auto* item = dynamic_cast<TMenuItem*>(&child);
     if (!item)
         return false;
     items_.push_back(item);
+    WatchRemovalOf(*item);
     return true;
+}
+
+void TPopupMenu::RemovalNotice(TComponent& component)
+{
+    items_.erase(std::remove(items_.begin(), items_.end(), &component), items_.end());
 }
 
 GtkWidget* TPopupMenu::Handle()
@@ -97,7 +82,7 @@ GtkWidget* TPopupMenu::Handle()
     if (menu_)
         return menu_;
     menu_ = gtk_menu_new();
-    g_object_ref_sink(menu_);
+    AdoptToolkitObject(menu_);
     for (TMenuItem* item : items_)
         gtk_menu_shell_append(GTK_MENU_SHELL(menu_), item->Handle());
     return menu_;

@@ -14,7 +14,6 @@ class TMenuItem : public TComponent
 {
 public:
     explicit TMenuItem(TComponent* owner);
-    ~TMenuItem() override;
 
     const char* ClassName() const override { return "TMenuItem"; }
     bool SetProperty(const TDescriptionProperty& property, TDescriptionReader& reader) override;
@@ -36,6 +35,7 @@ private:
     TRgbaImage bitmap_;
     bool enabled_ = true;
     bool visible_ = true;
+    // Owned by the component (AdoptToolkitObject).
     GtkWidget* widget_ = nullptr;
 };
 
@@ -43,7 +43,6 @@ class TPopupMenu : public TComponent
 {
 public:
     explicit TPopupMenu(TComponent* owner);
-    ~TPopupMenu() override;
 
     const char* ClassName() const override { return "TPopupMenu"; }
     bool AdoptChild(TComponent& child) override;
@@ -56,10 +55,14 @@ public:
     // The menu widget, made on first use.
     GtkWidget* Handle();
 
+protected:
+    void RemovalNotice(TComponent& component) override;
+
 private:
     static void PlaceMenu(GtkMenu* menu, gint* x, gint* y, gboolean* pushIn, gpointer data);
 
     std::vector<TMenuItem*> items_;
+    // Owned by the component (AdoptToolkitObject).
     GtkWidget* menu_ = nullptr;
     int popupX_ = 0;
     int popupY_ = 0;

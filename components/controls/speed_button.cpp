@@ -25,17 +25,6 @@ GtkStateType ToolkitState(TButtonState state)
 
 TSpeedButton::TSpeedButton(TComponent* owner) : TGraphicControl(owner) {}
 
-TSpeedButton::~TSpeedButton()
-{
-    for (GdkPixbuf* picture : pictures_)
-        if (picture)
-            g_object_unref(picture);
-    if (captionLayout_)
-        g_object_unref(captionLayout_);
-    if (captionBaseFont_)
-        pango_font_description_free(captionBaseFont_);
-}
-
 bool TSpeedButton::SetProperty(const TDescriptionProperty& property, TDescriptionReader& reader)
 {
     const std::string& path = property.path;
@@ -80,11 +69,8 @@ bool TSpeedButton::SetProperty(const TDescriptionProperty& property, TDescriptio
 void TSpeedButton::SplitGlyph()
 {
     cells_ = glyph_.width > 0 ? SplitGlyphCells(glyph_, numGlyphs_) : std::vector<TRgbaImage>{};
-    for (GdkPixbuf*& picture : pictures_)
-        if (picture) {
-            g_object_unref(picture);
-            picture = nullptr;
-        }
+    for (TObjectRef<GdkPixbuf>& picture : pictures_)
+        picture.Reset();
 }
 
 TButtonState TSpeedButton::State() const
@@ -100,25 +86,21 @@ GdkPixbuf* TSpeedButton::GlyphPicture(TButtonState state)
 {
     if (cells_.empty())
         return nullptr;
-    GdkPixbuf*& picture = pictures_[static_cast<std::size_t>(state)];
+    TObjectRef<GdkPixbuf>& picture = pictures_[static_cast<std::size_t>(state)];
     if (!picture)
         picture = PixbufFromImage(GlyphForState(cells_, state));
-    return picture;
+    return picture.Get();
 }
 
 PangoLayout* TSpeedButton::CaptionLayout(GtkWidget* widget, const PangoFontDescription* font)
 {
-    if (captionLayout_ && pango_layout_get_context(captionLayout_) ==
-                              gtk_widget_get_pango_context(widget) &&
-        pango_font_description_equal(captionBaseFont_, font))
-        return captionLayout_;
-    if (captionLayout_)
-        g_object_unref(captionLayout_);
-    if (captionBaseFont_)
-        pango_font_description_free(captionBaseFont_);
-    captionBaseFont_ = pango_font_description_copy(font);
+    if (captionLayout_ &&
+        pango_layout_get_context(captionLayout_.Get()) == gtk_widget_get_pango_context(widget) &&
+        pango_font_description_equal(captionBaseFont_.get(), font))
+        return captionLayout_.Get();
+    captionBaseFont_.reset(pango_font_description_copy(font));
     PangoLayout* layout = gtk_widget_create_pango_layout(widget, Caption().c_str());
-    captionLayout_ = layout;
+    captionLayout_ = TObjectRef<PangoLayout>::TakeOver(layout);
     PangoFontDescription* captionFont = pango_font_description_copy(font);
     if (fontStyle_.Contains(fsBold))
         pango_font_description_set_weight(captionFont, PANGO_WEIGHT_BOLD);

@@ -4,10 +4,12 @@
 
 #include "components/pictures/bitmap.h"
 #include "components/core/events.h"
+#include "components/core/object_ref.h"
 #include "components/pictures/glyph.h"
 #include "components/controls/graphic_control.h"
 
 #include <array>
+#include <memory>
 #include <vector>
 
 enum TFontStyle
@@ -27,7 +29,6 @@ class TSpeedButton : public TGraphicControl
 {
 public:
     explicit TSpeedButton(TComponent* owner);
-    ~TSpeedButton() override;
 
     const char* ClassName() const override { return "TSpeedButton"; }
     bool SetProperty(const TDescriptionProperty& property, TDescriptionReader& reader) override;
@@ -72,9 +73,13 @@ private:
     TRgbaImage glyph_;
     std::vector<TRgbaImage> cells_;
     // Pictures per state, made when first painted.
-    std::array<GdkPixbuf*, 5> pictures_{};
-    PangoLayout* captionLayout_ = nullptr;
-    PangoFontDescription* captionBaseFont_ = nullptr;
+    std::array<TObjectRef<GdkPixbuf>, 5> pictures_;
+    TObjectRef<PangoLayout> captionLayout_;
+    struct FreeFontDescription
+    {
+        void operator()(PangoFontDescription* font) const { pango_font_description_free(font); }
+    };
+    std::unique_ptr<PangoFontDescription, FreeFontDescription> captionBaseFont_;
 
     bool hot_ = false;
     bool pressed_ = false;

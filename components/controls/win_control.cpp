@@ -12,18 +12,9 @@ TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}
 
 TWinControl::~TWinControl()
 {
+    // No callback reaches this control from here on; its connections are cut, and then its
+    // widget destroyed, by the component's own destructor.
     MarkDestroying();
-    if (widget_) {
-        // No callback may reach this control from here on.
-        g_signal_handlers_disconnect_matched(widget_, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr,
-                                             this);
-        if (GtkWidget* keys = KeyWidget(); keys != widget_)
-            g_signal_handlers_disconnect_matched(keys, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr,
-                                                 this);
-        gtk_widget_destroy(widget_);
-        g_object_unref(widget_);
-        widget_ = nullptr;
-    }
     // Children that outlive us (owned elsewhere) lose their parent.
     for (TControl* control : std::vector<TControl*>(controls_))
         control->SetParent(nullptr);
@@ -71,7 +62,7 @@ void TWinControl::HandleNeeded()
     if (widget_)
         return;
     widget_ = CreateWidget();
-    g_object_ref_sink(widget_);
+    AdoptToolkitObject(widget_);
     ConnectSignal<&TWinControl::KeyPressed, FALSE>(KeyWidget(), "key-press-event", this);
     ConnectSignal<&TWinControl::KeyReleased, FALSE>(KeyWidget(), "key-release-event", this);
     GtkWidget* container = ClientContainer();

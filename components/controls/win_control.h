@@ -46,7 +46,7 @@ public:
 
 protected:
     void SetTabStop(bool tabStop) { tabStop_ = tabStop; }
-    // Makes the widget (still unrealised). The widget is sunk and held by this control.
+    // Makes the widget (still unrealised). The component adopts it (TComponent's toolkit object).
     virtual GtkWidget* CreateWidget() = 0;
     // Where the widgets of child controls go; nullptr when this control holds none.
     virtual GtkWidget* ClientContainer() { return nullptr; }
@@ -77,6 +77,7 @@ private:
     TGraphicControl* GraphicControlAt(int x, int y) const;
     void SetHotControl(TGraphicControl* control);
 
+    // Owned by the component (AdoptToolkitObject).
     GtkWidget* widget_ = nullptr;
     std::vector<TControl*> controls_;
     int tabOrder_ = -1;

@@ -1,6 +1,17 @@
 #include "components/core/component.h"
 
 #include <algorithm>
+#include <utility>
+
+namespace {
+
+void Erase(std::vector<TComponent*>& components, TComponent* component)
+{
+    components.erase(std::remove(components.begin(), components.end(), component),
+                     components.end());
+}
+
+} // namespace
 
 TComponent::TComponent(TComponent* owner) : owner_(owner)
 {
@@ -11,9 +22,24 @@ TComponent::TComponent(TComponent* owner) : owner_(owner)
 TComponent::~TComponent()
 {
     destroying_ = true;
+    for (TComponent* linked : std::exchange(watched_, {}))
+        Erase(linked->watchers_, this);
+    for (TComponent* watcher : std::exchange(watchers_, {})) {
+        Erase(watcher->watched_, this);
+        watcher->RemovalNotice(*this);
+    }
+    connections_.DisconnectAll();
     DestroyComponents();
     if (owner_)
         owner_->RemoveComponent(this);
+}
+
+void TComponent::WatchRemovalOf(TComponent& linked)
+{
+    if (&linked == this || std::find(watched_.begin(), watched_.end(), &linked) != watched_.end())
+        return;
+    watched_.push_back(&linked);
+    linked.watchers_.push_back(this);
 }
 
 TComponent* TComponent::FindComponent(const std::string& name) const
@@ -42,6 +68,5 @@ void TComponent::DestroyComponents()
 
 void TComponent::RemoveComponent(TComponent* component)
 {
-    components_.erase(std::remove(components_.begin(), components_.end(), component),
-                      components_.end());
+    Erase(components_, component);
 }

@@ -78,15 +78,18 @@ struct SignalMethod<Result (Target::*)(Args...)>
 
 } // namespace guarded_detail
 
-// Connects `signal` of `instance` to Method of `target`. For signals with a result, Fallback is
-// the value returned when the method fails.
+// Connects `signal` of `instance` to Method of `target`, a component, which holds the connection
+// and cuts it when it is destroyed (TComponent::HoldConnection). For signals with a result,
+// Fallback is the value returned when the method fails.
 template <auto Method, auto Fallback = guarded_detail::NoFallback{}>
 gulong ConnectSignal(gpointer instance, const char* signal,
                      typename guarded_detail::SignalMethod<decltype(Method)>::TargetType* target,
                      GConnectFlags flags = GConnectFlags(0))
 {
     using Traits = guarded_detail::SignalMethod<decltype(Method)>;
-    return g_signal_connect_data(instance, signal,
-                                 G_CALLBACK((&Traits::template Trampoline<Method, Fallback>)),
-                                 target, nullptr, flags);
+    const gulong handler = g_signal_connect_data(
+        instance, signal, G_CALLBACK((&Traits::template Trampoline<Method, Fallback>)), target,
+        nullptr, flags);
+    target->HoldConnection(instance, handler);
+    return handler;
 }

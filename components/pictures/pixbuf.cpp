@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-GdkPixbuf* PixbufFromImage(const TRgbaImage& image)
+TObjectRef<GdkPixbuf> PixbufFromImage(const TRgbaImage& image)
 {
     GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, std::max(1, image.width),
                                        std::max(1, image.height));
@@ -14,5 +14,5 @@ GdkPixbuf* PixbufFromImage(const TRgbaImage& image)
         std::memcpy(pixels + row * stride, image.rgba.data() + row * image.width * 4,
                     static_cast<std::size_t>(image.width) * 4);
     TrackDrawingResource(pixbuf, "pixel buffer");
-    return pixbuf;
+    return TObjectRef<GdkPixbuf>::TakeOver(pixbuf);
 }

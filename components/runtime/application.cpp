@@ -89,9 +89,16 @@ void TApplication::FormCreated(TForm& form)
 {
     if (!mainForm_) {
         mainForm_ = &form;
+        WatchRemovalOf(form);
         form.HandleNeeded();
     }
     RaisePendingCallbackFailure();
+}
+
+void TApplication::RemovalNotice(TComponent& component)
+{
+    if (&component == mainForm_)
+        mainForm_ = nullptr;
 }
 
 void TApplication::Run()

@@ -50,6 +50,9 @@ public:
     // The application icon, loaded at Initialize; empty when the program carries none.
     const std::optional<TIcon>& Icon() const override { return icon_; }
 
+protected:
+    void RemovalNotice(TComponent& component) override;
+
 private:
     void FormCreated(TForm& form);
     void RunPass();

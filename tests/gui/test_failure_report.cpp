@@ -24,17 +24,6 @@ struct FailureBox
     bool okIsDefault = false;
 };
 
-GtkWidget* FindMessageDialog()
-{
-    GtkWidget* found = nullptr;
-    GList* windows = gtk_window_list_toplevels();
-    for (GList* item = windows; item; item = item->next)
-        if (GTK_IS_MESSAGE_DIALOG(item->data) && gtk_widget_get_visible(GTK_WIDGET(item->data)))
-            found = GTK_WIDGET(item->data);
-    g_list_free(windows);
-    return found;
-}
-
 // Once the box is up, notes what it shows and answers it with `response`.
 void AnswerFailureBox(FailureBox& box, gint response)
 {

@@ -4,22 +4,11 @@
 #include "components/core/guarded_call.h"
 #include "components/core/object_ref.h"
 
+#include "../common/finalize_counter.h"
+
 #include <gtest/gtest.h>
 
 namespace {
-
-// Counts the finalisations of the objects it watches.
-struct FinalizeCounter
-{
-    int count = 0;
-
-    void Watch(gpointer object)
-    {
-        g_object_weak_ref(G_OBJECT(object), [](gpointer data, GObject*) {
-            ++static_cast<FinalizeCounter*>(data)->count;
-        }, this);
-    }
-};
 
 int notices = 0;
 
@@ -69,10 +58,10 @@ TEST(ObjectRef, EachWayOfMakingOneHoldsOneReferenceAndGivesItBackOnce)
             EXPECT_FALSE(held);
             EXPECT_EQ(moved.Get(), object);
         }
-        EXPECT_EQ(finalized.count, c.callerReferences == 0 ? 1 : 0);
+        EXPECT_EQ(finalized.Count(), c.callerReferences == 0 ? 1 : 0);
         for (int i = 0; i < c.callerReferences; ++i)
             g_object_unref(object);
-        EXPECT_EQ(finalized.count, 1);
+        EXPECT_EQ(finalized.Count(), 1);
     }
 }
 
@@ -82,10 +71,10 @@ TEST(ObjectRef, AssigningOrResettingGivesBackTheOldObjectAtOnce)
     TObjectRef<GObject> held = TObjectRef<GObject>::TakeOver(NewObject(G_TYPE_OBJECT));
     finalized.Watch(held.Get());
     held = TObjectRef<GObject>::TakeOver(NewObject(G_TYPE_OBJECT));
-    EXPECT_EQ(finalized.count, 1);
+    EXPECT_EQ(finalized.Count(), 1);
     finalized.Watch(held.Get());
     held.Reset();
-    EXPECT_EQ(finalized.count, 2);
+    EXPECT_EQ(finalized.Count(), 2);
     EXPECT_FALSE(held);
 }
 
@@ -112,7 +101,7 @@ TEST(SignalConnections, ASourceFinalisedFirstLeavesNothingToCut)
     auto* listener = new TListener(nullptr);
     ConnectSignal<&TListener::Notified>(source, "notify", listener);
     g_object_unref(source);
-    EXPECT_EQ(finalized.count, 1);
+    EXPECT_EQ(finalized.Count(), 1);
     delete listener;
 }
 
@@ -130,7 +119,7 @@ TEST(SignalConnections, TheToolkitObjectGoesAfterTheConnectionsAreCut)
     EmitNotify(own);
     delete listener;
     EXPECT_EQ(notices, 1);
-    EXPECT_EQ(finalized.count, 1);
+    EXPECT_EQ(finalized.Count(), 1);
 }
 
 } // namespace

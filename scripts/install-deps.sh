@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(g++ make cmake pkg-config libgtk2.0-dev libx11-dev dpkg-dev file)
 if [ "${1:-build}" = test ]; then
-  packages+=(libgtest-dev xvfb openbox libxtst-dev libxfixes-dev fonts-dejavu-core x11-utils valgrind desktop-file-utils libxdamage-dev strace clang libclang-rt-14-dev)
+  packages+=(libgtest-dev xvfb openbox libxtst-dev libxfixes-dev fonts-dejavu-core x11-utils valgrind desktop-file-utils libxdamage-dev strace clang libclang-rt-14-dev clang-format clang-tidy)
 fi
 
 missing=()

@@ -1,7 +1,7 @@
 #include "components/controls/client_area.h"
 
-#include "components/core/guarded_call.h"
 #include "components/controls/win_control.h"
+#include "components/core/guarded_call.h"
 
 namespace {
 
@@ -17,7 +17,11 @@ struct ClientAreaClass
     GtkContainerClass parentClass;
 };
 
+// The type's boilerplate casts function pointers the C way.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wold-style-cast"
 G_DEFINE_TYPE(ClientArea, client_area, GTK_TYPE_CONTAINER)
+#pragma GCC diagnostic pop
 
 ClientArea* AsClientArea(gpointer widget)
 {

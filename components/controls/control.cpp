@@ -1,9 +1,9 @@
 #include "components/controls/control.h"
 
-#include "components/streaming/description_reader.h"
 #include "components/controls/menu.h"
 #include "components/controls/mouse_capture.h"
 #include "components/controls/win_control.h"
+#include "components/streaming/description_reader.h"
 
 #include <climits>
 

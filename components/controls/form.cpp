@@ -2,11 +2,11 @@
 
 #include "components/controls/client_area.h"
 #include "components/controls/control_classes.h"
-#include "components/streaming/description_reader.h"
+#include "components/controls/window_icon.h"
 #include "components/core/diagnostic_log.h"
 #include "components/core/guarded_call.h"
+#include "components/streaming/description_reader.h"
 #include "components/streaming/resources.h"
-#include "components/controls/window_icon.h"
 
 #include <algorithm>
 #include <cctype>

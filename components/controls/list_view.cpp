@@ -1,12 +1,12 @@
 #include "components/controls/list_view.h"
 
 #include "components/controls/cursors.h"
-#include "components/streaming/description_reader.h"
-#include "components/core/guarded_call.h"
-#include "components/pictures/image_list.h"
 #include "components/controls/menu.h"
 #include "components/controls/mouse_capture.h"
+#include "components/core/guarded_call.h"
+#include "components/pictures/image_list.h"
 #include "components/pictures/pixbuf.h"
+#include "components/streaming/description_reader.h"
 
 #include <gdk/gdkkeysyms.h>
 

@@ -1,10 +1,10 @@
 // A report-style list: rows and columns with column headers, in a scrolled frame.
 #pragma once
 
-#include "components/core/events.h"
-#include "components/core/object_ref.h"
-#include "components/core/object.h"
 #include "components/controls/win_control.h"
+#include "components/core/events.h"
+#include "components/core/object.h"
+#include "components/core/object_ref.h"
 
 #include <memory>
 #include <string>

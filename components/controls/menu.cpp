@@ -1,9 +1,9 @@
 #include "components/controls/menu.h"
 
-#include "components/streaming/description_reader.h"
-#include "components/pictures/glyph.h"
 #include "components/core/guarded_call.h"
+#include "components/pictures/glyph.h"
 #include "components/pictures/pixbuf.h"
+#include "components/streaming/description_reader.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 #include "components/controls/speed_button.h"
 
-#include "components/streaming/description_reader.h"
 #include "components/controls/mouse_capture.h"
-#include "components/pictures/pixbuf.h"
 #include "components/controls/theme_widgets.h"
+#include "components/pictures/pixbuf.h"
+#include "components/streaming/description_reader.h"
 
 namespace {
 
@@ -169,8 +169,8 @@ void TSpeedButton::Paint(GtkWidget* widget, const GdkRectangle& area)
         cairo_t* cr = gdk_cairo_create(window);
         gdk_cairo_rectangle(cr, &clip);
         cairo_clip(cr);
-        gdk_cairo_set_source_pixbuf(cr, picture, content.left + margin_ + shift,
-                                    content.top + (content.height - glyphHeight) / 2 + shift);
+        const int glyphTop = content.top + (content.height - glyphHeight) / 2 + shift;
+        gdk_cairo_set_source_pixbuf(cr, picture, content.left + margin_ + shift, glyphTop);
         cairo_paint(cr);
         cairo_destroy(cr);
         captionLeft += glyphWidth + spacing_;

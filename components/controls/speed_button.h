@@ -2,11 +2,11 @@
 // frame only while the pointer is over them.
 #pragma once
 
-#include "components/pictures/bitmap.h"
+#include "components/controls/graphic_control.h"
 #include "components/core/events.h"
 #include "components/core/object_ref.h"
+#include "components/pictures/bitmap.h"
 #include "components/pictures/glyph.h"
-#include "components/controls/graphic_control.h"
 
 #include <array>
 #include <memory>

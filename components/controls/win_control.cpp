@@ -1,10 +1,10 @@
 #include "components/controls/win_control.h"
 
-#include "components/streaming/description_reader.h"
 #include "components/controls/graphic_control.h"
-#include "components/core/guarded_call.h"
 #include "components/controls/keyboard.h"
 #include "components/controls/mouse_capture.h"
+#include "components/core/guarded_call.h"
+#include "components/streaming/description_reader.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "components/controls/window_icon.h"
 
-#include <gdk/gdkx.h>
 #include <X11/Xatom.h>
+#include <gdk/gdkx.h>
 
 #include <vector>
 
@@ -11,7 +11,8 @@ void SetWindowIconList(GdkWindow* window, std::span<const TRgbaImage> images)
     // (which Xlib's 32-bit format holds in a long).
     std::size_t values = 0;
     for (const TRgbaImage& image : images)
-        values += 2 + static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
+        values +=
+            2 + static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
     std::vector<unsigned long> property;
     property.reserve(values);
     for (const TRgbaImage& image : images) {
@@ -26,7 +27,7 @@ void SetWindowIconList(GdkWindow* window, std::span<const TRgbaImage> images)
     }
     GdkDisplay* display = gdk_drawable_get_display(window);
     XChangeProperty(GDK_DISPLAY_XDISPLAY(display), GDK_WINDOW_XID(window),
-                    gdk_x11_get_xatom_by_name_for_display(display, "_NET_WM_ICON"), XA_CARDINAL,
-                    32, PropModeReplace, reinterpret_cast<const unsigned char*>(property.data()),
+                    gdk_x11_get_xatom_by_name_for_display(display, "_NET_WM_ICON"), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(property.data()),
                     static_cast<int>(property.size()));
 }

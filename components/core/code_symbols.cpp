@@ -96,7 +96,7 @@ private:
         }
     }
 
-    const ElfW(Sym)* symbols_ = nullptr;
+    const ElfW(Sym) * symbols_ = nullptr;
     std::size_t count_ = 0;
     const char* names_ = nullptr;
     std::size_t namesSize_ = 0;

@@ -30,6 +30,7 @@ private:
     std::vector<void*> backtrace_;
 };
 
+// NOLINTBEGIN(bugprone-macro-parentheses): the arguments are names of classes.
 #define CORVANEL_EXCEPTION_KIND(Kind, Base)                                                        \
     class Kind : public Base                                                                       \
     {                                                                                              \
@@ -37,6 +38,7 @@ private:
         using Base::Base;                                                                          \
         const char* ClassName() const override { return #Kind; }                                   \
     };
+// NOLINTEND(bugprone-macro-parentheses)
 
 // The silent kind: dropped by the failure report without a word.
 CORVANEL_EXCEPTION_KIND(EAbort, Exception)

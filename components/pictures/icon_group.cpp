@@ -43,7 +43,6 @@ std::vector<TIconEntry> ParseIconGroup(std::span<const std::uint8_t> group)
     return entries;
 }
 
-
 namespace {
 
 // The checks made before any pixel is read.

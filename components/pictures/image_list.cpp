@@ -1,7 +1,7 @@
 #include "components/pictures/image_list.h"
 
-#include "components/streaming/description_reader.h"
 #include "components/pictures/image_list_stream.h"
+#include "components/streaming/description_reader.h"
 
 TImageList::TImageList(TComponent* owner) : TComponent(owner) {}
 

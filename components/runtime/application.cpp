@@ -69,7 +69,8 @@ FailureFacts Describe(std::exception_ptr failure)
 
 TApplication::TApplication(TComponent* owner) : TComponent(owner)
 {
-    SetCallbackFailureSink([this](std::exception_ptr failure) { CallbackFailed(std::move(failure)); });
+    SetCallbackFailureSink(
+        [this](std::exception_ptr failure) { CallbackFailed(std::move(failure)); });
 }
 
 TApplication::~TApplication()

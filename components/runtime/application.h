@@ -2,8 +2,8 @@
 // the report of failures and the end of the program.
 #pragma once
 
-#include "components/core/component.h"
 #include "components/controls/form.h"
+#include "components/core/component.h"
 #include "components/pictures/icon.h"
 
 #include <exception>

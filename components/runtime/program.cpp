@@ -1,12 +1,12 @@
 #include "components/runtime/program.h"
 
-#include "components/runtime/application.h"
 #include "components/controls/cursors.h"
+#include "components/controls/theme_widgets.h"
 #include "components/core/diagnostic_log.h"
 #include "components/core/drawing_resources.h"
 #include "components/core/executable_files.h"
+#include "components/runtime/application.h"
 #include "components/runtime/processor_faults.h"
-#include "components/controls/theme_widgets.h"
 
 #include <gtk/gtk.h>
 

@@ -13,9 +13,8 @@ void RegisterComponentClass(std::string_view className, TComponentFactory factor
 
 template <typename Component> void RegisterComponentClass(std::string_view className)
 {
-    RegisterComponentClass(className, [](TComponent* owner) -> TComponent* {
-        return new Component(owner);
-    });
+    RegisterComponentClass(className,
+                           [](TComponent* owner) -> TComponent* { return new Component(owner); });
 }
 
 // Makes a component of the named class owned by `owner`; nullptr for a class nobody registered.

@@ -1,11 +1,12 @@
 #include "components/streaming/description_reader.h"
 
-#include "components/streaming/class_registry.h"
 #include "components/core/component.h"
+#include "components/streaming/class_registry.h"
 
 #include <limits>
 
-TDescriptionReader::TDescriptionReader(TComponent& root, const TFormClass& formClass, std::string source)
+TDescriptionReader::TDescriptionReader(TComponent& root, const TFormClass& formClass,
+                                       std::string source)
     : root_(root), formClass_(formClass), source_(std::move(source))
 {
 }

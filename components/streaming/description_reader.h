@@ -2,8 +2,8 @@
 // handlers and component references bound by name.
 #pragma once
 
-#include "components/streaming/description.h"
 #include "components/core/exception.h"
+#include "components/streaming/description.h"
 #include "components/streaming/form_class.h"
 
 #include <any>
@@ -23,8 +23,8 @@ class TDescriptionReader
 public:
     TDescriptionReader(TComponent& root, const TFormClass& formClass, std::string source);
 
-    // Reads the whole description into the root (the form): its own settings, then every component in
-    // the order written. Throws EReadError naming what and where on anything it cannot apply.
+    // Reads the whole description into the root (the form): its own settings, then every component
+    // in the order written. Throws EReadError naming what and where on anything it cannot apply.
     void Read(const TDescriptionNode& description);
 
     // Applies a list of properties to an object (a component, or a part such as a list column).

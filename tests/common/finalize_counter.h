@@ -10,10 +10,9 @@ class FinalizeCounter
 public:
     void Watch(gpointer object)
     {
-        g_object_set_qdata_full(G_OBJECT(object), g_quark_from_static_string("finalize-counter"),
-                                this, [](gpointer counter) {
-                                    ++static_cast<FinalizeCounter*>(counter)->count_;
-                                });
+        g_object_set_qdata_full(
+            G_OBJECT(object), g_quark_from_static_string("finalize-counter"), this,
+            [](gpointer counter) { ++static_cast<FinalizeCounter*>(counter)->count_; });
     }
     int Count() const { return count_; }
 

@@ -93,7 +93,7 @@ TEST_P(WithoutDisplay, ExitsWithStatus1AndPrintsNothingOnStdout)
 INSTANTIATE_TEST_SUITE_P(Shell, WithoutDisplay,
                          testing::Values(DisplayCase{"Unset", std::nullopt},
                                          DisplayCase{"Empty", ""}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 // --- Arguments: the program has none of its own, so none changes how it comes up.
 
@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ArgumentsCase{"UnknownShortOption", {"-x"}}, ArgumentsCase{"Word", {"foo"}},
                     ArgumentsCase{"Help", {"--help"}},
                     ArgumentsCase{"AllTogether", {"--frobnicate", "-x", "foo", "--help"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 // --- Size limits
 
@@ -180,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(Shell, Resize,
                                          ResizeCase{"HeightBelowMinimum", {800, 50}, {800, 160}},
                                          ResizeCase{"AtMinimum", kMinimumSize, kMinimumSize},
                                          ResizeCase{"AboveMinimum", {500, 200}, {500, 200}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 // --- The resource file beside the executable: its path with the extension replaced by .gtkrc.
 
@@ -249,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      Rgb::FromHex(0xff0000), kDefaultBackground},
                     ResourceFileCase{"None", "prog.bin", nullptr, Rgb::FromHex(0xff0000),
                                      kDefaultBackground}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 // --- The diagnostic log
 

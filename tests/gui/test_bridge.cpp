@@ -233,10 +233,9 @@ TEST_F(Bridge, NoCallbackReachesAComponentOnceItIsDestroyedAndItsObjectsAreFinal
          [] { return std::vector<gpointer>{frmMain->pmVMS->Handle()}; }},
         {"the form", [] { return frmMain; },
          [] {
-             return std::vector<gpointer>{frmMain->Handle(),
-                                          gtk_bin_get_child(GTK_BIN(frmMain->Handle())),
-                                          frmMain->lvVMs->TreeView(), frmMain->pmVMS->Handle(),
-                                          frmMain->miMoveUp->Handle()};
+             return std::vector<gpointer>{
+                 frmMain->Handle(), gtk_bin_get_child(GTK_BIN(frmMain->Handle())),
+                 frmMain->lvVMs->TreeView(), frmMain->pmVMS->Handle(), frmMain->miMoveUp->Handle()};
          }},
     };
     for (const Case& c : cases) {
@@ -262,8 +261,8 @@ TEST_F(Bridge, NoCallbackReachesAComponentOnceItIsDestroyedAndItsObjectsAreFinal
         EXPECT_EQ(Application->MainForm(), frmMain);
         for (GObject* object : held.objects)
             for (const void* gone : going)
-                EXPECT_EQ(g_signal_handler_find(object, G_SIGNAL_MATCH_DATA, 0, 0, nullptr,
-                                                nullptr, const_cast<void*>(gone)),
+                EXPECT_EQ(g_signal_handler_find(object, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr,
+                                                const_cast<void*>(gone)),
                           0u)
                     << G_OBJECT_TYPE_NAME(object) << " still calls a destroyed component";
         EXPECT_EQ(held.finalized.Count(), 0) << "an object went while still held here";

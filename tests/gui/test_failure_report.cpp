@@ -1,8 +1,8 @@
 // The failure report as the user sees it: the failure box, its text, caption and buttons.
 #include "gui_test_support.h"
 
-#include "components/runtime/application.h"
 #include "components/core/exception.h"
+#include "components/runtime/application.h"
 
 #include <gtest/gtest.h>
 

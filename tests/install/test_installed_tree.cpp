@@ -131,6 +131,8 @@ TEST_P(ThemeIcon, HasTheSizeOfItsFolderAndEqualsTheEmbeddedImageWithAlpha)
 }
 
 INSTANTIATE_TEST_SUITE_P(Hicolor, ThemeIcon, testing::ValuesIn(kIconSizes),
-                         [](const auto& info) { return "Size" + std::to_string(info.param); });
+                         [](const auto& instance) {
+                             return "Size" + std::to_string(instance.param);
+                         });
 
 } // namespace

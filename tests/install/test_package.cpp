@@ -119,8 +119,8 @@ TEST_F(UnpackedPackage, LauncherEntryPassesTheValidatorAndStartsThePackagedProgr
 
 TEST_F(UnpackedPackage, ProgramKeepsItsSymbolTableForStackTracesButNoDebugInformation)
 {
-    const CommandResult sections =
-        RunCommand({"readelf", "--section-headers", "--wide", (root_ / "usr/bin/corvanel").string()});
+    const CommandResult sections = RunCommand(
+        {"readelf", "--section-headers", "--wide", (root_ / "usr/bin/corvanel").string()});
     ASSERT_EQ(sections.status, ExitStatus::Exited(0)) << sections.errors;
     EXPECT_NE(sections.output.find(" .symtab "), std::string::npos) << sections.output;
     EXPECT_EQ(sections.output.find(" .debug_"), std::string::npos) << sections.output;

@@ -49,7 +49,9 @@ public:
     static const TFormClass& Class()
     {
         static const TFormClass info{
-            "TTestRoot", {Field("outer", &TTestRoot::outer), Field("inner", &TTestRoot::inner)}, {}};
+            "TTestRoot",
+            {Field("outer", &TTestRoot::outer), Field("inner", &TTestRoot::inner)},
+            {}};
         return info;
     }
 };

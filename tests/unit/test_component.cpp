@@ -63,10 +63,7 @@ public:
     std::vector<TComponent*> links;
 
 protected:
-    void RemovalNotice(TComponent& component) override
-    {
-        std::erase(links, &component);
-    }
+    void RemovalNotice(TComponent& component) override { std::erase(links, &component); }
 };
 
 TEST(Component, ALinkedComponentsRemovalNoticeClearsTheLink)

@@ -51,11 +51,11 @@ TEST(ObjectRef, EachWayOfMakingOneHoldsOneReferenceAndGivesItBackOnce)
         GObject* object = NewObject(c.type);
         finalized.Watch(object);
         {
-            TObjectRef<GObject> held =
-                c.adopt ? TObjectRef<GObject>::Adopt(object) : TObjectRef<GObject>::TakeOver(object);
+            TObjectRef<GObject> held = c.adopt ? TObjectRef<GObject>::Adopt(object)
+                                               : TObjectRef<GObject>::TakeOver(object);
             EXPECT_FALSE(g_object_is_floating(held.Get()));
             TObjectRef<GObject> moved = std::move(held);
-            EXPECT_FALSE(held);
+            EXPECT_FALSE(held); // NOLINT(bugprone-use-after-move): left empty
             EXPECT_EQ(moved.Get(), object);
         }
         EXPECT_EQ(finalized.Count(), c.callerReferences == 0 ? 1 : 0);

@@ -1,10 +1,10 @@
 // Reading form descriptions: the text format, and building components from it by name.
 #include "components/controls/control_classes.h"
 #include "components/controls/form.h"
-#include "components/streaming/description_reader.h"
 #include "components/controls/list_view.h"
 #include "components/controls/menu.h"
 #include "components/controls/speed_button.h"
+#include "components/streaming/description_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 #pragma once
 
 #include "components/controls/form.h"
-#include "components/pictures/image_list.h"
 #include "components/controls/list_view.h"
 #include "components/controls/menu.h"
 #include "components/controls/speed_button.h"
+#include "components/pictures/image_list.h"
 
 class TfrmMain : public TForm
 {

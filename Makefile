@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 # More CMake options; CI passes -DCORVANEL_WERROR=ON.
 CMAKE_OPTIONS ?=
 
-.PHONY: build run test package bench deps test-deps clean
+.PHONY: build run test package bench bench-check bench-build deps test-deps clean
 
 build: deps
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_OPTIONS)
@@ -20,11 +20,21 @@ test: test-deps build
 package: build
 	cmake --build $(BUILD_DIR) --target package
 
-# Start-up, memory and idle figures against a bare-GTK program (see bench/README.md).
-bench: test-deps build
+# Start-up, memory, idle and leaving figures against a bare-GTK program, with instructions and X
+# round trips counted (see bench/README.md).
+BENCH_PROGRAMS = $(BUILD_DIR)/corvanel $(BUILD_DIR)/bench/floor
+
+bench: bench-build
+	scripts/with-x.sh $(BUILD_DIR)/bench/startup-bench $(BENCH_PROGRAMS)
+
+# Fails when a counted figure is over its budget; a few minutes. Not part of `test`.
+bench-check: bench-build
+	scripts/with-x.sh $(BUILD_DIR)/bench/startup-bench --check --pairs 5 --idle-seconds 1 \
+		$(BENCH_PROGRAMS)
+
+bench-build: test-deps build
 	cmake -S bench -B $(BUILD_DIR)/bench -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD_DIR)/bench -j $(JOBS)
-	scripts/with-x.sh $(BUILD_DIR)/bench/startup-bench $(BUILD_DIR)/corvanel $(BUILD_DIR)/bench/floor
 
 deps:
 	scripts/install-deps.sh build

@@ -1,7 +1,13 @@
 // Start-up, memory and idle benchmark: runs a program and the bare-GTK floor alternately on the
-// current X display and compares what each costs to come up, to sit idle and to leave.
+// current X display and compares what each costs to come up, to sit idle and to leave; then
+// counts, for each, what does not depend on the machine's load: instructions (under valgrind's
+// callgrind), X replies and round trips.
 //
-// Usage: startup-bench [--pairs N] [--warm-up N] [--idle-seconds S] PROGRAM FLOOR
+// Usage: startup-bench [--pairs N] [--warm-up N] [--idle-seconds S] [--counted-runs N] [--check]
+//                      PROGRAM FLOOR
+//
+// --check: exit status 1 when a budget of the counted figures is broken (the wall-clock ones
+// are too noisy to fail on).
 //
 // Every run starts the program afresh and measures, from the moment before fork():
 //   map      the first MapNotify of its window titled "Corvanel";
@@ -15,6 +21,16 @@
 //   syscalls system calls of all its threads over a second idle window, counted by strace -c
 //            (the first window runs untraced, as attaching a tracer wakes the process);
 //   exit     from the XTest press of Escape to the end of the process (through its pidfd).
+//
+// The counted figures, medians of --counted-runs runs (3) of each program under callgrind and as
+// many with the X counter (x-wait-count.so, see x_wait_count.c) preloaded:
+//   instructions from exec to the settled window, per window resize (a scripted series) and per
+//            pointer move over the buttons (another), and from the press of Escape to the end;
+//   replies  X replies received until settled;
+//   trips    blocking round trips until settled.
+// Under callgrind a phase ends once the process has used no CPU time and drawn nothing for a
+// while: having no timer of its own, it then sleeps until the next event, so a dump taken by
+// vgdb at any moment of that sleep holds the same count.
 #include "process.h"
 #include "wait.h"
 
@@ -30,12 +46,15 @@
 #include <poll.h>
 #include <signal.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -53,6 +72,20 @@ constexpr const char* kTitle = "Corvanel";
 // Drawing that follows its predecessor closer than this still belongs to bringing the window up.
 constexpr int kQuietMilliseconds = 500;
 constexpr std::chrono::milliseconds kRunTimeout{20000};
+// Under valgrind everything is some 50 times slower.
+constexpr std::chrono::milliseconds kCountedRunTimeout{180000};
+// A process that used no CPU time and drew nothing for this long waits for the next event.
+constexpr int kStillMilliseconds = 300;
+
+// Client sizes of the scripted resizes, ending at the designed size.
+constexpr struct
+{
+    unsigned width, height;
+} kResizes[] = {{800, 300},  {1200, 900}, {400, 160}, {699, 400},
+                {1000, 185}, {500, 250},  {900, 700}, {699, 185}};
+// The buttons at the designed size: left, width, height, and the tops.
+constexpr int kButtonLeft = 603, kButtonWidth = 92, kButtonHeight = 22;
+constexpr int kButtonTops[] = {8, 36, 64, 96, 128, 157};
 
 double NowMilliseconds()
 {
@@ -106,6 +139,19 @@ long ContextSwitches(pid_t pid)
     return total;
 }
 
+// A thread that runs, or waits for a processor, uses no CPU time meanwhile either, but is not
+// still.
+bool AnyTaskRunnable(pid_t pid)
+{
+    const std::vector<std::string> statuses = TaskStatuses(pid);
+    return std::any_of(statuses.begin(), statuses.end(), [](const std::string& status) {
+        const std::size_t at = status.find("\nState:");
+        const std::size_t letter =
+            at == std::string::npos ? at : status.find_first_not_of(" \t", at + 7);
+        return letter != std::string::npos && status[letter] == 'R';
+    });
+}
+
 bool AllTasksTraced(pid_t pid, bool traced)
 {
     const std::vector<std::string> statuses = TaskStatuses(pid);
@@ -115,23 +161,49 @@ bool AllTasksTraced(pid_t pid, bool traced)
            });
 }
 
-double CpuMilliseconds(pid_t pid)
+long long CpuNanoseconds(pid_t pid)
 {
     clockid_t clock;
     timespec used{};
     if (clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &used) != 0)
         throw DriverError("Cannot read the CPU time of process " + std::to_string(pid));
-    return static_cast<double>(used.tv_sec) * 1e3 + static_cast<double>(used.tv_nsec) / 1e6;
+    return static_cast<long long>(used.tv_sec) * 1000000000LL + used.tv_nsec;
 }
 
-std::string FindInPath(const std::string& name)
+double CpuMilliseconds(pid_t pid)
+{
+    return static_cast<double>(CpuNanoseconds(pid)) / 1e6;
+}
+
+std::string FindInPath(const std::string& name, const std::string& neededFor)
 {
     const char* path = std::getenv("PATH");
     std::stringstream folders(path ? path : "/usr/bin:/bin");
     for (std::string folder; std::getline(folders, folder, ':');)
         if (const std::string candidate = folder + "/" + name; access(candidate.c_str(), X_OK) == 0)
             return candidate;
-    throw DriverError(name + " is needed to count system calls and is not installed");
+    throw DriverError(name + " is needed to " + neededFor + " and is not installed");
+}
+
+// The folder of this executable, where the X counter is built beside it.
+std::string OwnFolder()
+{
+    char path[4096];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0)
+        throw DriverError("Cannot find the benchmark's own executable");
+    const std::string self(path, static_cast<std::size_t>(length));
+    return self.substr(0, self.find_last_of('/'));
+}
+
+// The event count of a callgrind output file ("totals:", or "summary:" in older formats).
+double CallgrindTotal(const std::string& file)
+{
+    std::istringstream lines(ReadFile(file));
+    for (std::string line; std::getline(lines, line);)
+        if (line.starts_with("totals:") || line.starts_with("summary:"))
+            return std::strtod(line.c_str() + line.find(':') + 1, nullptr);
+    throw DriverError("No instruction total in " + file);
 }
 
 // The "calls" column of strace -c's total line; no line means no call.
@@ -169,6 +241,17 @@ struct RunOutcome
     int lateDrawings = 0;
 };
 
+// What one program's counted run measured.
+struct Counts
+{
+    double instructionsToSettled = 0;
+    double instructionsPerResize = 0;
+    double instructionsPerMove = 0;
+    double instructionsToExit = 0;
+    double replies = 0;
+    double roundTrips = 0;
+};
+
 class Bench
 {
 public:
@@ -187,12 +270,25 @@ public:
         XSetErrorHandler(IgnoreError);
         XSelectInput(display_, root_, SubstructureNotifyMask | PropertyChangeMask);
         // The pointer stays away from the window so that nothing in it lights up.
-        XTestFakeMotionEvent(display_, DefaultScreen(display_), 0, 0, CurrentTime);
-        XSync(display_, False);
-        strace_ = FindInPath("strace");
+        MovePointer(0, 0);
+        strace_ = FindInPath("strace", "count system calls");
+        valgrind_ = FindInPath("valgrind", "count instructions");
+        vgdb_ = FindInPath("vgdb", "take callgrind's figures at a chosen moment");
+        counter_ = OwnFolder() + "/x-wait-count.so";
+        if (access(counter_.c_str(), R_OK) != 0)
+            throw DriverError("The X counter " + counter_ + " is missing: build bench/ first");
+        char folder[] = "/tmp/startup-bench.XXXXXX";
+        if (!mkdtemp(folder))
+            throw DriverError("Cannot make a folder for the counts");
+        folder_ = folder;
     }
 
-    ~Bench() { XCloseDisplay(display_); }
+    ~Bench()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+        XCloseDisplay(display_);
+    }
 
     RunOutcome Run(const std::string& program, std::optional<std::vector<char>>& reference,
                    int idleSeconds)
@@ -204,20 +300,7 @@ public:
         RunOutcome outcome;
         Measurement& m = outcome.measured;
 
-        // Up to the first quiet stretch after the window has been drawn.
-        const Deadline deadline(kRunTimeout);
-        for (;;) {
-            int timeout = deadline.RemainingMilliseconds();
-            if (lastDrawing_ > 0)
-                timeout = std::min(timeout,
-                                   std::max(0, static_cast<int>(lastDrawing_ + kQuietMilliseconds -
-                                                                NowMilliseconds() + 0.999)));
-            if (lastDrawing_ > 0 && NowMilliseconds() >= lastDrawing_ + kQuietMilliseconds)
-                break;
-            if (deadline.Expired())
-                throw Failure(process, "its window to be shown and drawn");
-            WaitForEvents(timeout, &process);
-        }
+        AwaitSettled(process);
         m.map = mapped_ - start;
         m.settled = lastDrawing_ - start;
         m.cpu = CpuMilliseconds(pid);
@@ -247,6 +330,166 @@ public:
                     StatusField(ReadFile("/proc/" + std::to_string(pid) + "/status"), "VmHWM")) /
                 1024.0;
 
+        m.exit = Leave(process, Deadline(kRunTimeout));
+        return outcome;
+    }
+
+    // X replies and blocking round trips until settled, counted by the preloaded X counter.
+    void CountXWaits(const std::string& program, Counts& counts)
+    {
+        Forget();
+        const std::string countFile = folder_ + "/x-waits";
+        std::filesystem::remove(countFile);
+        Process process(xdriver::ProcessOptions{
+            program, {}, {{"LD_PRELOAD", counter_}, {"X_WAIT_COUNT_FILE", countFile}}});
+        AwaitSettled(process);
+        AwaitStill(process, Deadline(kRunTimeout));
+        std::uint64_t waits[2] = {};
+        std::ifstream in(countFile, std::ios::binary);
+        if (!in.read(reinterpret_cast<char*>(waits), sizeof waits))
+            throw DriverError("The X counter wrote nothing for " + process.Describe());
+        counts.replies = static_cast<double>(waits[0]);
+        counts.roundTrips = static_cast<double>(waits[1]);
+        Leave(process, Deadline(kRunTimeout));
+    }
+
+    // Instructions under callgrind: from exec to the settled window, then the scripted resizes,
+    // then the scripted pointer moves, each phase dumped once the process is still, and the
+    // rest, from the press of Escape to the end, written when the process ends.
+    void CountInstructions(const std::string& program, Counts& counts)
+    {
+        Forget();
+        const std::string output = folder_ + "/callgrind." + std::to_string(++countedRuns_);
+        Process process(
+            xdriver::ProcessOptions{valgrind_,
+                                    {"--tool=callgrind", "-q", "--log-file=" + output + ".log",
+                                     "--callgrind-out-file=" + output, "--vgdb=yes",
+                                     "--vgdb-prefix=" + folder_ + "/vgdb", program}});
+        const Deadline deadline(kCountedRunTimeout);
+        while (!client_ || drawings_ == 0) {
+            if (deadline.Expired())
+                throw Failure(process, "its window to be shown and drawn under callgrind");
+            WaitForEvents(deadline.RemainingMilliseconds(), &process);
+        }
+        int part = 0;
+        counts.instructionsToSettled = DumpWhenStill(process, output, part, deadline);
+
+        for (const auto& size : kResizes) {
+            XResizeWindow(display_, client_, size.width, size.height);
+            XSync(display_, False);
+            while (clientWidth_ != size.width || clientHeight_ != size.height) {
+                if (deadline.Expired())
+                    throw Failure(process, "the window to take its new size");
+                WaitForEvents(deadline.RemainingMilliseconds(), &process);
+            }
+            AwaitStill(process, deadline);
+        }
+        counts.instructionsPerResize = DumpWhenStill(process, output, part, deadline) /
+                                       static_cast<double>(std::size(kResizes));
+
+        // Onto each button, a few pixels within it, on to the next; at last back out of the
+        // window to where the pointer rests.
+        int left = 0, top = 0;
+        Window child;
+        XTranslateCoordinates(display_, client_, root_, 0, 0, &left, &top, &child);
+        int moves = 0;
+        for (const int buttonTop : kButtonTops) {
+            const int middle = top + buttonTop + kButtonHeight / 2;
+            for (const int x : {kButtonLeft + kButtonWidth / 2, kButtonLeft + kButtonWidth / 4}) {
+                MovePointer(left + x, middle);
+                AwaitStill(process, deadline);
+                ++moves;
+            }
+        }
+        MovePointer(0, 0);
+        ++moves;
+        counts.instructionsPerMove = DumpWhenStill(process, output, part, deadline) / moves;
+
+        Leave(process, deadline);
+        counts.instructionsToExit = CallgrindTotal(output);
+    }
+
+private:
+    void MovePointer(int x, int y)
+    {
+        XTestFakeMotionEvent(display_, DefaultScreen(display_), x, y, CurrentTime);
+        XSync(display_, False);
+    }
+
+    // Up to the first quiet stretch after the window has been drawn.
+    void AwaitSettled(const Process& process)
+    {
+        const Deadline deadline(kRunTimeout);
+        for (;;) {
+            int timeout = deadline.RemainingMilliseconds();
+            if (lastDrawing_ > 0)
+                timeout = std::min(timeout,
+                                   std::max(0, static_cast<int>(lastDrawing_ + kQuietMilliseconds -
+                                                                NowMilliseconds() + 0.999)));
+            if (lastDrawing_ > 0 && NowMilliseconds() >= lastDrawing_ + kQuietMilliseconds)
+                return;
+            if (deadline.Expired())
+                throw Failure(process, "its window to be shown and drawn");
+            WaitForEvents(timeout, &process);
+        }
+    }
+
+    // Until the process has used no CPU time and its window has had no drawing for
+    // kStillMilliseconds, everything we sent having reached the server first, and no thread of
+    // it is running or waiting to run.
+    void AwaitStill(const Process& process, const Deadline& deadline)
+    {
+        for (;;) {
+            XSync(display_, False);
+            WaitForEvents(0, &process);
+            const long long cpu = CpuNanoseconds(process.Pid());
+            const int drawings = drawings_;
+            const Deadline still(std::chrono::milliseconds{kStillMilliseconds});
+            while (!still.Expired())
+                WaitForEvents(still.RemainingMilliseconds(), &process);
+            XSync(display_, False);
+            WaitForEvents(0, &process);
+            if (CpuNanoseconds(process.Pid()) == cpu && drawings_ == drawings &&
+                !AnyTaskRunnable(process.Pid()))
+                return;
+            if (deadline.Expired())
+                throw Failure(process, "it to become still");
+        }
+    }
+
+    // What callgrind counted since the last dump, once the process is still: dumped, and dumped
+    // again after another still stretch until a dump finds nothing more done, so that work the
+    // process had not finished when it first looked still is not left to the next phase.
+    double DumpWhenStill(const Process& process, const std::string& output, int& part,
+                         const Deadline& deadline)
+    {
+        AwaitStill(process, deadline);
+        double total = Dump(process, output, ++part);
+        for (;;) {
+            AwaitStill(process, deadline);
+            const double later = Dump(process, output, ++part);
+            if (later == 0)
+                return total;
+            total += later;
+        }
+    }
+
+    // Has callgrind write what it counted since the last dump into output.part and returns it.
+    double Dump(const Process& process, const std::string& output, int part)
+    {
+        Process dump(xdriver::ProcessOptions{vgdb_,
+                                             {"--vgdb-prefix=" + folder_ + "/vgdb",
+                                              "--pid=" + std::to_string(process.Pid()), "dump"}});
+        if (const auto status = dump.WaitForExit(Deadline(kRunTimeout));
+            status != xdriver::ExitStatus::Exited(0))
+            throw DriverError("vgdb " + status.Describe() + ": " + dump.StandardError());
+        return CallgrindTotal(output + "." + std::to_string(part));
+    }
+
+    // Presses Escape (released only once the process has ended, so nothing handles the
+    // release) and waits for a clean end; returns the milliseconds from press to end.
+    double Leave(Process& process, const Deadline& deadline)
+    {
         // Escape goes to the window that has the focus, which the window manager gave ours.
         Window focus;
         int revert;
@@ -258,18 +501,17 @@ public:
         XTestFakeKeyEvent(display_, escape, True, CurrentTime);
         XFlush(display_);
         pollfd ended{process.ExitNotificationFd(), POLLIN, 0};
-        if (poll(&ended, 1, Deadline(kRunTimeout).RemainingMilliseconds()) != 1)
+        if (poll(&ended, 1, deadline.RemainingMilliseconds()) != 1)
             throw Failure(process, "the process to end after Escape");
-        m.exit = NowMilliseconds() - pressed;
+        const double exit = NowMilliseconds() - pressed;
         XTestFakeKeyEvent(display_, escape, False, CurrentTime);
         XSync(display_, False);
         if (const auto status = process.WaitForExit(); status != xdriver::ExitStatus::Exited(0))
             throw DriverError(process.Describe() + " " + status.Describe() + " after Escape");
         AwaitUnmanaged(client_);
-        return outcome;
+        return exit;
     }
 
-private:
     void Forget()
     {
         for (const auto& [window, damage] : damages_)
@@ -281,6 +523,7 @@ private:
             XNextEvent(display_, &event);
         }
         client_ = 0;
+        clientWidth_ = clientHeight_ = 0;
         mapped_ = 0;
         lastDrawing_ = 0;
         drawings_ = 0;
@@ -332,6 +575,9 @@ private:
                 XDamageDestroy(display_, damages_[window]);
                 damages_.erase(window);
             }
+        } else if (event.type == ConfigureNotify && client_ && event.xconfigure.window == client_) {
+            clientWidth_ = static_cast<unsigned>(event.xconfigure.width);
+            clientHeight_ = static_cast<unsigned>(event.xconfigure.height);
         } else if (event.type == DestroyNotify) {
             damages_.erase(event.xdestroywindow.window);
         } else if (event.type == damageEventBase_ + XDamageNotify) {
@@ -443,32 +689,81 @@ private:
     Window root_ = 0;
     int damageEventBase_ = 0;
     std::string strace_;
+    std::string valgrind_;
+    std::string vgdb_;
+    // The X counter loaded into the programs, and where the counted runs leave their files.
+    std::string counter_;
+    std::string folder_;
+    int countedRuns_ = 0;
     std::map<Window, Damage> damages_;
     Window client_ = 0;
+    unsigned clientWidth_ = 0;
+    unsigned clientHeight_ = 0;
     double mapped_ = 0;
     double lastDrawing_ = 0;
     int drawings_ = 0;
 };
 
-struct Metric
+// How a figure's budget is judged: its ratio to the floor's, or its value, which must be 0.
+enum class Budget
+{
+    Unbounded,
+    Ratio,
+    Zero,
+};
+
+// One figure of a run record, in `unit` once divided by `scale`.
+template <typename Record> struct Metric
 {
     const char* name;
     const char* unit;
-    double Measurement::*field;
-    // Budget for program median / floor median; for counts that must be zero, the limit itself.
+    double Record::*field;
+    double scale;
+    Budget budget;
     double limit;
-    bool mustBeZero;
+    // Hardly moved by the machine's load, so that breaking the budget fails --check.
+    bool counted;
 };
 
-constexpr Metric kMetrics[] = {
-    {"exec to map", "ms", &Measurement::map, 0, false},
-    {"exec to settled", "ms", &Measurement::settled, 1.10, false},
-    {"CPU when shown", "ms", &Measurement::cpu, 1.15, false},
-    {"peak RSS", "MiB", &Measurement::rss, 1.10, false},
-    {"idle wake-ups", "/3 s", &Measurement::wakeUps, 0, true},
-    {"idle syscalls", "/3 s", &Measurement::syscalls, 0, true},
-    {"Escape to exit", "ms", &Measurement::exit, 1.5, false},
+// Settled and CPU time move by 10 % and more from run to run: the instruction counts stand in for
+// them. Wake-ups and system calls are over one idle window each.
+constexpr Metric<Measurement> kMetrics[] = {
+    {"exec to map", "ms", &Measurement::map, 1, Budget::Unbounded, 0, false},
+    {"exec to settled", "ms", &Measurement::settled, 1, Budget::Unbounded, 0, false},
+    {"CPU when shown", "ms", &Measurement::cpu, 1, Budget::Unbounded, 0, false},
+    {"peak RSS", "MiB", &Measurement::rss, 1, Budget::Ratio, 1.05, true},
+    {"idle wake-ups", "", &Measurement::wakeUps, 1, Budget::Zero, 0, true},
+    {"idle syscalls", "", &Measurement::syscalls, 1, Budget::Zero, 0, true},
+    {"Escape to exit", "ms", &Measurement::exit, 1, Budget::Ratio, 1.5, false},
 };
+
+constexpr Metric<Counts> kCountedMetrics[] = {
+    {"instructions to settled", "M", &Counts::instructionsToSettled, 1e6, Budget::Ratio, 1.03,
+     true},
+    {"instructions per resize", "k", &Counts::instructionsPerResize, 1e3, Budget::Unbounded, 0,
+     true},
+    {"instructions per move", "k", &Counts::instructionsPerMove, 1e3, Budget::Unbounded, 0, true},
+    {"instructions Escape to end", "M", &Counts::instructionsToExit, 1e6, Budget::Unbounded, 0,
+     true},
+    {"X replies until settled", "", &Counts::replies, 1, Budget::Ratio, 1.0, true},
+    {"round trips until settled", "", &Counts::roundTrips, 1, Budget::Ratio, 1.0, true},
+};
+
+// "<= 1.05: met", "0: OVER" or nothing; clears `met` when the budget is broken.
+std::string JudgeBudget(Budget budget, double limit, double value, double ratio, bool& met)
+{
+    char text[32] = "";
+    if (budget == Budget::Zero) {
+        met = value == 0;
+        std::snprintf(text, sizeof text, "0: %s", met ? "met" : "OVER");
+    } else if (budget == Budget::Ratio) {
+        met = ratio <= limit;
+        std::snprintf(text, sizeof text, "<= %.2f: %s", limit, met ? "met" : "OVER");
+    } else {
+        met = true;
+    }
+    return text;
+}
 
 struct Summary
 {
@@ -481,6 +776,44 @@ Summary Summarise(std::vector<double> values)
     const std::size_t n = values.size();
     const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
     return {values.front(), median, values.back()};
+}
+
+struct Verdict
+{
+    bool withinBudget = true;
+    bool countedWithinBudget = true;
+};
+
+// One line per metric: min / median / max of both programs, the ratio of the medians and the
+// budget; records[0] are the program's, records[1] the floor's.
+template <typename Record, std::size_t Count>
+void PrintMetrics(const Metric<Record> (&metrics)[Count], const std::vector<Record> (&records)[2],
+                  const std::string& program, const std::string& floor, Verdict& verdict)
+{
+    std::printf("%-26s %-3s %-26s %-26s %7s  %s\n", "", "", (program + " min/median/max").c_str(),
+                (floor + " min/median/max").c_str(), "ratio", "budget");
+    for (const Metric<Record>& metric : metrics) {
+        Summary summaries[2];
+        char columns[2][40];
+        for (int which = 0; which < 2; ++which) {
+            std::vector<double> values;
+            for (const Record& record : records[which])
+                values.push_back(record.*metric.field / metric.scale);
+            summaries[which] = Summarise(values);
+            std::snprintf(columns[which], sizeof columns[which], "%8.5g %8.5g %8.5g",
+                          summaries[which].min, summaries[which].median, summaries[which].max);
+        }
+        const double ratio =
+            summaries[1].median > 0 ? summaries[0].median / summaries[1].median : 0;
+        bool met = true;
+        const std::string budget =
+            JudgeBudget(metric.budget, metric.limit, summaries[0].median, ratio, met);
+        verdict.withinBudget = verdict.withinBudget && met;
+        if (metric.counted)
+            verdict.countedWithinBudget = verdict.countedWithinBudget && met;
+        std::printf("%-26s %-3s %-26s %-26s %7.3f  %s\n", metric.name, metric.unit, columns[0],
+                    columns[1], ratio, budget.c_str());
+    }
 }
 
 std::string ProgramLabel(const std::string& path)
@@ -503,6 +836,8 @@ int Main(int argc, char** argv)
     int pairs = 9;
     int warmUps = 1;
     int idleSeconds = 3;
+    bool check = false;
+    int countedRuns = 3;
     std::vector<std::string> programs;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
@@ -512,13 +847,17 @@ int Main(int argc, char** argv)
             warmUps = std::max(1, std::atoi(argv[++i]));
         else if (argument == "--idle-seconds" && i + 1 < argc)
             idleSeconds = std::max(1, std::atoi(argv[++i]));
+        else if (argument == "--counted-runs" && i + 1 < argc)
+            countedRuns = std::max(1, std::atoi(argv[++i]));
+        else if (argument == "--check")
+            check = true;
         else
             programs.push_back(argument);
     }
     if (programs.size() != 2) {
         std::fprintf(stderr,
-                     "Usage: %s [--pairs N] [--warm-up N] [--idle-seconds S] PROGRAM "
-                     "FLOOR\n",
+                     "Usage: %s [--pairs N] [--warm-up N] [--idle-seconds S] [--counted-runs N] "
+                     "[--check] PROGRAM FLOOR\n",
                      argv[0]);
         return 2;
     }
@@ -547,42 +886,30 @@ int Main(int argc, char** argv)
 
     const std::string program = ProgramLabel(programs[0]);
     const std::string floor = ProgramLabel(programs[1]);
-    std::printf("\n%-16s %-5s %-26s %-26s %7s  %s\n", "", "", (program + " min/median/max").c_str(),
-                (floor + " min/median/max").c_str(), "ratio", "budget");
-    bool withinBudget = true;
-    for (const Metric& metric : kMetrics) {
-        Summary summaries[2];
-        for (int which = 0; which < 2; ++which) {
-            std::vector<double> values;
-            for (const Measurement& m : results[which])
-                values.push_back(m.*metric.field);
-            summaries[which] = Summarise(values);
-        }
-        const double ratio =
-            summaries[1].median > 0 ? summaries[0].median / summaries[1].median : 0;
-        std::string budget;
-        if (metric.mustBeZero) {
-            const bool met = summaries[0].median == 0;
-            budget = met ? "0: met" : "0: OVER";
-            withinBudget = withinBudget && met;
-        } else if (metric.limit > 0) {
-            const bool met = ratio <= metric.limit;
-            char text[32];
-            std::snprintf(text, sizeof text, "<= %.2f: %s", metric.limit, met ? "met" : "OVER");
-            budget = text;
-            withinBudget = withinBudget && met;
-        }
-        char columns[2][40];
-        for (int which = 0; which < 2; ++which)
-            std::snprintf(columns[which], sizeof columns[which], "%7.1f %7.1f %7.1f",
-                          summaries[which].min, summaries[which].median, summaries[which].max);
-        std::printf("%-16s %-5s %-26s %-26s %7.3f  %s\n", metric.name, metric.unit, columns[0],
-                    columns[1], ratio, budget.c_str());
-    }
+    Verdict verdict;
+    std::printf("\n");
+    PrintMetrics(kMetrics, results, program, floor, verdict);
     std::printf("\nframes equal to the first warm-up's: %s; drawing while idle: %s\n",
                 framesMatch ? "all" : "NOT ALL", quietWhenIdle ? "none" : "SOME");
-    std::printf("%s\n", withinBudget ? "Within budget." : "Over budget.");
-    return 0;
+
+    std::printf("\nCounted: instructions under callgrind, X waits with the counter preloaded; "
+                "%d run(s) each, alternating\n",
+                countedRuns);
+    std::fflush(stdout);
+    std::vector<Counts> counts[2];
+    for (int run = 0; run < countedRuns; ++run) {
+        for (int which = 0; which < 2; ++which) {
+            Counts& measured = counts[which].emplace_back();
+            bench.CountInstructions(programs[which], measured);
+            bench.CountXWaits(programs[which], measured);
+        }
+    }
+    PrintMetrics(kCountedMetrics, counts, program, floor, verdict);
+
+    std::printf("\n%s\n", verdict.withinBudget ? "Within budget." : "Over budget.");
+    std::printf("Counted figures (peak RSS, idle, instructions to settled, X waits): %s\n",
+                verdict.countedWithinBudget ? "within budget." : "OVER BUDGET.");
+    return check && !verdict.countedWithinBudget ? 1 : 0;
 }
 
 } // namespace

@@ -3,8 +3,10 @@
 #   cmake --install build [--prefix DIR]     (DESTDIR is honoured)
 #   cmake --build build --target package     (writes corvanel_<version>_<arch>.deb into build/)
 #
-# Installed: bin/corvanel, its launcher entry share/applications/corvanel.desktop and the icon in
-# the hicolor theme, share/icons/hicolor/<size>x<size>/apps/corvanel.png.
+# Installed: bin/corvanel, its launcher entry share/applications/corvanel.desktop, the icon in
+# the hicolor theme, share/icons/hicolor/<size>x<size>/apps/corvanel.png, the manual page
+# share/man/man1/corvanel.1.gz, and the licence and changelog under share/doc/corvanel/. The
+# package adds its lintian overrides.
 include(GNUInstallDirs)
 
 # Folders that installation makes are readable by everyone, whatever the umask of the build.
@@ -32,6 +34,38 @@ foreach(size IN LISTS CORVANEL_ICON_SIZES)
 endforeach()
 add_custom_target(theme_icons ALL DEPENDS ${theme_icons})
 
+# The changelog (Debian's format: the package is native) names the version, and its latest entry's
+# date is the default date of the package's files.
+set(CORVANEL_CHANGELOG ${PROJECT_SOURCE_DIR}/packaging/changelog)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CORVANEL_CHANGELOG})
+foreach(field Version Timestamp)
+  execute_process(COMMAND dpkg-parsechangelog --file ${CORVANEL_CHANGELOG} --show-field ${field}
+                  OUTPUT_VARIABLE changelog_${field} OUTPUT_STRIP_TRAILING_WHITESPACE
+                  COMMAND_ERROR_IS_FATAL ANY)
+endforeach()
+if(NOT changelog_Version STREQUAL PROJECT_VERSION)
+  message(FATAL_ERROR "packaging/changelog's latest entry is version ${changelog_Version}, "
+                      "the project is ${PROJECT_VERSION}: add an entry")
+endif()
+
+# Compressed as Debian wants them, with the most compression and no name or date in the header.
+set(compressed_documents)
+file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/packaging)
+foreach(document changelog corvanel.1)
+  set(compressed ${PROJECT_BINARY_DIR}/packaging/${document}.gz)
+  add_custom_command(OUTPUT ${compressed}
+    COMMAND sh -c "gzip -9n <\"$1\" >\"$2\"" sh
+            ${PROJECT_SOURCE_DIR}/packaging/${document} ${compressed}
+    DEPENDS ${PROJECT_SOURCE_DIR}/packaging/${document}
+    COMMENT "Compressing ${document}"
+    VERBATIM)
+  list(APPEND compressed_documents ${compressed})
+endforeach()
+add_custom_target(compressed_documents ALL DEPENDS ${compressed_documents})
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${PROJECT_BINARY_DIR}/packaging/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/corvanel)
+install(FILES ${PROJECT_BINARY_DIR}/packaging/corvanel.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
 # The launcher entry names the installed program by its full path, which is known only when
 # installing: the prefix may be given then (--prefix), and the package installs under its own.
 install(CODE "
@@ -53,13 +87,25 @@ set(CPACK_PACKAGE_CONTACT "Corvanel maintainers <maintainers@corvanel.invalid>")
 set(CPACK_SET_DESTDIR ON)
 set(CPACK_INSTALL_PREFIX /usr)
 # Debug information is stripped, the symbol table is kept: stack traces name functions from it.
+# The package's lintian overrides say so.
 set(CPACK_STRIP_FILES OFF)
 set(CPACK_CORVANEL_OBJCOPY ${CMAKE_OBJCOPY})
-set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/StripDebugInfo.cmake)
+set(CPACK_CORVANEL_LINTIAN_OVERRIDES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/StripDebugInfo.cmake
+                            ${PROJECT_SOURCE_DIR}/cmake/LintianOverrides.cmake)
+# The same sources give the same package bytes: its files are dated SOURCE_DATE_EPOCH, taken from
+# the changelog's latest entry unless the environment gives it.
+set(CPACK_CORVANEL_SOURCE_DATE_EPOCH ${changelog_Timestamp})
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/PackageDate.cmake)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Launcher for virtual machines and their drives
-Corvanel keeps a list of virtual machines together with the drives they start
-from, and starts them from one window.")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "window with a list of virtual machines and command buttons
+Corvanel shows one window: a report-style list with the columns #, Name,
+VM name and Drive, six command buttons (Start, Add, Edit, Delete, Options and
+Exit) and a context menu on the list (Move Up, Move Down).
+.
+The list starts empty and nothing fills it yet. Of the commands only leaving
+is wired: Exit, Escape in the list and the window manager's close request end
+the program. The other buttons and the menu items do nothing.")
 include(CPack)

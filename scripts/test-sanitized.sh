@@ -26,13 +26,17 @@ export ASAN_OPTIONS="$common:detect_leaks=0:detect_stack_use_after_return=1:stri
 export UBSAN_OPTIONS="$common:halt_on_error=1"
 
 # Left out, and run by the normal build only:
-# - the two failure-report tests that click the fixture buttons faulting on purpose: the null
+# - the three failure-report tests that click the fixture buttons faulting on purpose: the null
 #   store and the division by zero are undefined behaviour that UndefinedBehaviorSanitizer
 #   reports, ending the fixture before the processor fault it exists to raise;
 # - the memcheck session: valgrind cannot run a program built with AddressSanitizer;
 # - the storm's check that the resident set does not grow: AddressSanitizer holds freed blocks
-#   back (256 MiB of them) to catch uses after free, so the process grows by design.
-skipped='^(FailureReport\.(AfterOkTheProgramGoesOn|TheReportReachesTheDiagnosticLog)|Memcheck\..*|Storm\.TheWindowStaysRightAndDoesNotGrow)$'
+#   back (256 MiB of them) to catch uses after free, so the process grows by design;
+# - the package's hardening check: this build leaves out _FORTIFY_SOURCE (cmake/Hardening.cmake),
+#   so the program it packages has no fortified calls;
+# - the reproducible package: it builds the release package twice, the same with or without the
+#   sanitizers here.
+skipped='^(FailureReport\.(AfterOkTheProgramGoesOn|TheReportReachesTheDiagnosticLog|SentFaultSignalsAreReportedAndRealFaultsStillAre)|Memcheck\..*|Storm\.TheWindowStaysRightAndDoesNotGrow|UnpackedPackage\.ProgramIsHardenedAsDebianBuildsItsPrograms|install_package_is_reproducible)$'
 
 status=0
 scripts/with-x.sh ctest --test-dir "$build" --output-on-failure -E "$skipped" "$@" || status=$?

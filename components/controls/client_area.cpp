@@ -1,5 +1,6 @@
 #include "components/controls/client_area.h"
 
+#include "components/controls/accessible_client_area.h"
 #include "components/controls/win_control.h"
 #include "components/core/guarded_call.h"
 
@@ -35,7 +36,7 @@ void client_area_init(ClientArea* area)
     area->host = nullptr;
 }
 
-void ClientAreaRealize(GtkWidget* widget)
+void Realize(GtkWidget* widget)
 {
     gtk_widget_set_realized(widget, TRUE);
     GtkAllocation allocation;
@@ -58,7 +59,7 @@ void ClientAreaRealize(GtkWidget* widget)
     gtk_style_set_background(widget->style, window, GTK_STATE_NORMAL);
 }
 
-void ClientAreaSizeRequest(GtkWidget* widget, GtkRequisition* requisition)
+void SizeRequest(GtkWidget* widget, GtkRequisition* requisition)
 {
     // Children still compute their requests: some use them when they are allocated.
     for (GList* item = AsClientArea(widget)->children; item; item = item->next) {
@@ -69,7 +70,7 @@ void ClientAreaSizeRequest(GtkWidget* widget, GtkRequisition* requisition)
     requisition->height = 0;
 }
 
-void ClientAreaSizeAllocate(GtkWidget* widget, GtkAllocation* allocation)
+void SizeAllocate(GtkWidget* widget, GtkAllocation* allocation)
 {
     gtk_widget_set_allocation(widget, allocation);
     if (gtk_widget_get_realized(widget))
@@ -77,18 +78,18 @@ void ClientAreaSizeAllocate(GtkWidget* widget, GtkAllocation* allocation)
                                allocation->width, allocation->height);
     if (TWinControl* host = AsClientArea(widget)->host; host && !host->Destroying()) {
         const TSize client{allocation->width, allocation->height};
-        GuardedCall([&] { host->LayoutControls(client); });
+        host->LayoutControls(client);
     }
 }
 
-void ClientAreaAdd(GtkContainer* container, GtkWidget* child)
+void Add(GtkContainer* container, GtkWidget* child)
 {
     ClientArea* area = AsClientArea(container);
     area->children = g_list_append(area->children, child);
     gtk_widget_set_parent(child, GTK_WIDGET(container));
 }
 
-void ClientAreaRemove(GtkContainer* container, GtkWidget* child)
+void Remove(GtkContainer* container, GtkWidget* child)
 {
     ClientArea* area = AsClientArea(container);
     GList* item = g_list_find(area->children, child);
@@ -101,8 +102,7 @@ void ClientAreaRemove(GtkContainer* container, GtkWidget* child)
         gtk_widget_queue_resize(GTK_WIDGET(container));
 }
 
-void ClientAreaForall(GtkContainer* container, gboolean /*includeInternals*/, GtkCallback callback,
-                      gpointer data)
+void Forall(GtkContainer* container, GtkCallback callback, gpointer data)
 {
     // The callback may remove the child it is given.
     GList* item = AsClientArea(container)->children;
@@ -111,6 +111,38 @@ void ClientAreaForall(GtkContainer* container, gboolean /*includeInternals*/, Gt
         item = item->next;
         callback(child, data);
     }
+}
+
+// The class functions, called by the toolkit, each through the guard.
+void ClientAreaRealize(GtkWidget* widget)
+{
+    GuardedCall([&] { Realize(widget); });
+}
+
+void ClientAreaSizeRequest(GtkWidget* widget, GtkRequisition* requisition)
+{
+    GuardedCall([&] { SizeRequest(widget, requisition); });
+}
+
+void ClientAreaSizeAllocate(GtkWidget* widget, GtkAllocation* allocation)
+{
+    GuardedCall([&] { SizeAllocate(widget, allocation); });
+}
+
+void ClientAreaAdd(GtkContainer* container, GtkWidget* child)
+{
+    GuardedCall([&] { Add(container, child); });
+}
+
+void ClientAreaRemove(GtkContainer* container, GtkWidget* child)
+{
+    GuardedCall([&] { Remove(container, child); });
+}
+
+void ClientAreaForall(GtkContainer* container, gboolean /*includeInternals*/, GtkCallback callback,
+                      gpointer data)
+{
+    GuardedCall([&] { Forall(container, callback, data); });
 }
 
 void client_area_class_init(ClientAreaClass* klass)
@@ -123,6 +155,7 @@ void client_area_class_init(ClientAreaClass* klass)
     containerClass->add = ClientAreaAdd;
     containerClass->remove = ClientAreaRemove;
     containerClass->forall = ClientAreaForall;
+    InstallClientAreaAccessible(widgetClass);
 }
 
 } // namespace
@@ -137,4 +170,9 @@ GtkWidget* ClientAreaNew(TWinControl* host)
 void ClientAreaDetach(GtkWidget* clientArea)
 {
     AsClientArea(clientArea)->host = nullptr;
+}
+
+TWinControl* ClientAreaHost(GtkWidget* clientArea)
+{
+    return AsClientArea(clientArea)->host;
 }

@@ -11,3 +11,5 @@ class TWinControl;
 GtkWidget* ClientAreaNew(TWinControl* host);
 // Cuts the link to the host, which is going away.
 void ClientAreaDetach(GtkWidget* clientArea);
+// The control whose client this is; nullptr once detached.
+TWinControl* ClientAreaHost(GtkWidget* clientArea);

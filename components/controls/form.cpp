@@ -3,13 +3,13 @@
 #include "components/controls/client_area.h"
 #include "components/controls/control_classes.h"
 #include "components/controls/window_icon.h"
+#include "components/core/ascii.h"
 #include "components/core/diagnostic_log.h"
 #include "components/core/guarded_call.h"
 #include "components/streaming/description_reader.h"
 #include "components/streaming/resources.h"
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
 
 bool RequireDerivedFormResource = false;
@@ -66,9 +66,7 @@ bool TForm::SetProperty(const TDescriptionProperty& property, TDescriptionReader
 
 void TForm::InitFromDescription(const TFormClass& formClass)
 {
-    std::string resourceName = formClass.name;
-    std::transform(resourceName.begin(), resourceName.end(), resourceName.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    const std::string resourceName = AsciiUpperCase(formClass.name);
     const std::optional<TResource> resource = FindResource("RCDATA", resourceName);
     if (!resource) {
         const std::string message =

@@ -124,3 +124,9 @@ void NoteKeyEvent(const GdkEventKey& event)
     if (event.keyval == GDK_Super_L)
         leftLogoPressed = event.type == GDK_KEY_PRESS;
 }
+
+void NoteKeyFocusLeft()
+{
+    // The release may now go to another window; from here on the keyboard itself is asked.
+    leftLogoPressed = false;
+}

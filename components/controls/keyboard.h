@@ -17,3 +17,5 @@ TShiftState ShiftStateOf(const GdkEventKey& event);
 // Follows the presses and releases of the left logo key. Every key event a control receives
 // passes through here before it is handled.
 void NoteKeyEvent(const GdkEventKey& event);
+// The keys lost the focus: what they followed of the left logo key may no longer hold.
+void NoteKeyFocusLeft();

@@ -16,6 +16,7 @@ public:
     explicit TMenuItem(TComponent* owner);
 
     const char* ClassName() const override { return "TMenuItem"; }
+    bool NeedsHolder() const override { return true; }
     bool SetProperty(const TDescriptionProperty& property, TDescriptionReader& reader) override;
 
     const std::string& Caption() const { return caption_; }

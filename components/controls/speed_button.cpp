@@ -21,6 +21,57 @@ GtkStateType ToolkitState(TButtonState state)
     }
 }
 
+// cairo, through which the toolkit draws pictures and text, reads back the pixels it draws over.
+// On a colormapped (8-bit) screen it takes the colours the toolkit allocated for black, so a glyph
+// or caption over a theme's box came out as a black block. There both are drawn as the X server
+// draws: the picture through the toolkit's RGB conversion, the caption as a one-bit mask filled
+// with the theme's text colour for the state.
+bool IsColormapped(GdkWindow* window)
+{
+    const GdkVisualType type = gdk_drawable_get_visual(window)->type;
+    return type != GDK_VISUAL_TRUE_COLOR && type != GDK_VISUAL_DIRECT_COLOR;
+}
+
+void DrawMaskedPicture(GdkWindow* window, GdkPixbuf* picture, int x, int y)
+{
+    const int width = gdk_pixbuf_get_width(picture);
+    const int height = gdk_pixbuf_get_height(picture);
+    GdkBitmap* mask = gdk_pixmap_new(nullptr, width, height, 1);
+    gdk_pixbuf_render_threshold_alpha(picture, mask, 0, 0, 0, 0, width, height, 128);
+    GdkGC* gc = gdk_gc_new(window);
+    gdk_gc_set_clip_mask(gc, mask);
+    gdk_gc_set_clip_origin(gc, x, y);
+    // Four bytes a pixel, the fourth (here the alpha) skipped.
+    gdk_draw_rgb_32_image(window, gc, x, y, width, height, GDK_RGB_DITHER_NORMAL,
+                          gdk_pixbuf_get_pixels(picture), gdk_pixbuf_get_rowstride(picture));
+    g_object_unref(gc);
+    g_object_unref(mask);
+}
+
+void DrawMaskedText(GdkWindow* window, const GdkColor& colour, PangoLayout* layout, int x, int y)
+{
+    PangoRectangle ink;
+    pango_layout_get_pixel_extents(layout, &ink, nullptr);
+    if (ink.width <= 0 || ink.height <= 0)
+        return;
+    GdkBitmap* mask = gdk_pixmap_new(nullptr, ink.width, ink.height, 1);
+    cairo_t* cr = gdk_cairo_create(mask);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_move_to(cr, -ink.x, -ink.y);
+    pango_cairo_show_layout(cr, layout);
+    cairo_destroy(cr);
+    GdkGC* gc = gdk_gc_new(window);
+    gdk_gc_set_foreground(gc, &colour);
+    gdk_gc_set_clip_mask(gc, mask);
+    gdk_gc_set_clip_origin(gc, x + ink.x, y + ink.y);
+    gdk_draw_rectangle(window, gc, TRUE, x + ink.x, y + ink.y, ink.width, ink.height);
+    g_object_unref(gc);
+    g_object_unref(mask);
+}
+
 } // namespace
 
 TSpeedButton::TSpeedButton(TComponent* owner) : TGraphicControl(owner) {}
@@ -126,8 +177,7 @@ void TSpeedButton::PrepareToPaint(GtkWidget* widget)
     // several milliseconds, done here while the window manager is still mapping the window.
     GlyphPicture(State());
     if (showCaption_ && !Caption().empty()) {
-        PangoLayout* layout =
-            CaptionLayout(widget, gtk_widget_get_style(ToolButtonStyleWidget())->font_desc);
+        PangoLayout* layout = CaptionLayout(widget, gtk_widget_get_style(widget)->font_desc);
         PangoRectangle logical;
         pango_layout_get_pixel_extents(layout, nullptr, &logical);
     }
@@ -143,6 +193,7 @@ void TSpeedButton::Paint(GtkWidget* widget, const GdkRectangle& area)
     const GtkStateType toolkitState = ToolkitState(state);
     const TRect& bounds = BoundsRect();
     GdkRectangle clip = area;
+    const bool colormapped = IsColormapped(window);
 
     // The frame: a flat button shows one only while hot or pressed.
     if (state == TButtonState::Hot)
@@ -166,22 +217,32 @@ void TSpeedButton::Paint(GtkWidget* widget, const GdkRectangle& area)
         const int glyphWidth = gdk_pixbuf_get_width(picture);
         const int glyphHeight = gdk_pixbuf_get_height(picture);
         const int shift = state == TButtonState::Pressed ? 1 : 0;
-        cairo_t* cr = gdk_cairo_create(window);
-        gdk_cairo_rectangle(cr, &clip);
-        cairo_clip(cr);
+        const int glyphLeft = content.left + margin_ + shift;
         const int glyphTop = content.top + (content.height - glyphHeight) / 2 + shift;
-        gdk_cairo_set_source_pixbuf(cr, picture, content.left + margin_ + shift, glyphTop);
-        cairo_paint(cr);
-        cairo_destroy(cr);
+        if (colormapped) {
+            DrawMaskedPicture(window, picture, glyphLeft, glyphTop);
+        } else {
+            cairo_t* cr = gdk_cairo_create(window);
+            gdk_cairo_rectangle(cr, &clip);
+            cairo_clip(cr);
+            gdk_cairo_set_source_pixbuf(cr, picture, glyphLeft, glyphTop);
+            cairo_paint(cr);
+            cairo_destroy(cr);
+        }
         captionLeft += glyphWidth + spacing_;
     }
 
     if (showCaption_ && !Caption().empty()) {
-        PangoLayout* layout = CaptionLayout(widget, style->font_desc);
+        // In the form's font: the toolkit's default font as the theme sets it.
+        PangoLayout* layout = CaptionLayout(widget, gtk_widget_get_style(widget)->font_desc);
         PangoRectangle logical;
         pango_layout_get_pixel_extents(layout, nullptr, &logical);
-        gtk_paint_layout(style, window, toolkitState, FALSE, &clip, styleWidget, "label",
-                         captionLeft, content.top + (content.height - logical.height) / 2, layout);
+        const int captionTop = content.top + (content.height - logical.height) / 2;
+        if (colormapped)
+            DrawMaskedText(window, style->fg[toolkitState], layout, captionLeft, captionTop);
+        else
+            gtk_paint_layout(style, window, toolkitState, FALSE, &clip, styleWidget, "label",
+                             captionLeft, captionTop, layout);
     }
     gtk_style_detach(style);
 }
@@ -230,7 +291,13 @@ void TSpeedButton::MouseUp(guint button, int x, int y)
     const bool inside = Inside(x, y);
     SetLooks(inside, false, inside);
     // A click is a release inside after a press on the button.
-    if (inside && OnClick)
+    if (inside)
+        Click();
+}
+
+void TSpeedButton::Click()
+{
+    if (Enabled() && OnClick)
         OnClick(this);
 }
 

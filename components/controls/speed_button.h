@@ -49,6 +49,8 @@ public:
     void MouseMove(int x, int y) override;
     void MouseUp(guint button, int x, int y) override;
     void MouseCaptureLost() override;
+    // What a click on the button does: runs OnClick while the button is enabled.
+    void Click();
 
     TNotifyEvent OnClick;
 

@@ -14,9 +14,11 @@ GtkWidget* ToolButtonStyleWidget()
         gtk_toolbar_insert(GTK_TOOLBAR(toolbar), item, 0);
         gtk_container_add(GTK_CONTAINER(toolButtonWindow), toolbar);
         gtk_widget_show_all(toolbar);
-        // Never realized: inside a toplevel the button has its style already, and an X window
-        // of its own would only cost start-up time.
         toolButtonButton = gtk_bin_get_child(GTK_BIN(item));
+        // Never realised, as an X window of its own would only cost start-up time; an unrealised
+        // widget keeps the toolkit's built-in style until it is asked for the theme's. From then
+        // on the toolkit gives it the new theme's style whenever the theme changes.
+        gtk_widget_ensure_style(toolButtonButton);
     }
     return toolButtonButton;
 }

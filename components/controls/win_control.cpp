@@ -40,7 +40,7 @@ bool TWinControl::AdoptChild(TComponent& child)
         return true;
     }
     // Components without a place of their own (image lists, menus) sit in any window's body.
-    return true;
+    return !child.NeedsHolder();
 }
 
 void TWinControl::InsertControl(TControl& control)
@@ -63,8 +63,10 @@ void TWinControl::HandleNeeded()
         return;
     widget_ = CreateWidget();
     AdoptToolkitObject(widget_);
-    ConnectSignal<&TWinControl::KeyPressed, FALSE>(KeyWidget(), "key-press-event", this);
-    ConnectSignal<&TWinControl::KeyReleased, FALSE>(KeyWidget(), "key-release-event", this);
+    GtkWidget* keys = KeyWidget();
+    ConnectSignal<&TWinControl::KeyPressed, FALSE>(keys, "key-press-event", this);
+    ConnectSignal<&TWinControl::KeyReleased, FALSE>(keys, "key-release-event", this);
+    ConnectSignal<&TWinControl::KeyFocusLeft, FALSE>(keys, "focus-out-event", this);
     GtkWidget* container = ClientContainer();
     for (TControl* control : controls_) {
         auto* child = dynamic_cast<TWinControl*>(control);
@@ -166,6 +168,12 @@ gboolean TWinControl::KeyPressed(GdkEventKey* event)
 gboolean TWinControl::KeyReleased(GdkEventKey* event)
 {
     NoteKeyEvent(*event);
+    return FALSE;
+}
+
+gboolean TWinControl::KeyFocusLeft(GdkEventFocus* /*event*/)
+{
+    NoteKeyFocusLeft();
     return FALSE;
 }
 

@@ -69,6 +69,7 @@ private:
 
     gboolean KeyPressed(GdkEventKey* event);
     gboolean KeyReleased(GdkEventKey* event);
+    gboolean KeyFocusLeft(GdkEventFocus* event);
     gboolean ClientButtonPressed(GdkEventButton* event);
     gboolean ClientButtonReleased(GdkEventButton* event);
     gboolean ClientPointerMoved(GdkEventMotion* event);

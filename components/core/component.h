@@ -27,6 +27,8 @@ public:
     // Takes a component that the description nests inside this one. Returns false when this
     // component cannot hold one of that kind.
     virtual bool AdoptChild(TComponent& child);
+    // True for a component that only a holder of its own kind can take (a menu item: a menu).
+    virtual bool NeedsHolder() const { return false; }
     // Called once the whole description around this component has been read.
     virtual void Loaded() {}
 

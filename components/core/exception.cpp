@@ -17,16 +17,18 @@ std::vector<void*> CaptureBacktrace()
 
 } // namespace
 
-// noinline keeps this constructor's caller, the code that made the failure, one frame up.
-__attribute__((noinline)) Exception::Exception(std::string message)
-    : message_(std::move(message)),
-      site_(reinterpret_cast<std::uintptr_t>(
-          __builtin_extract_return_addr(__builtin_return_address(0)))),
-      backtrace_(CaptureBacktrace())
+std::uintptr_t CallerAddress()
 {
+    return reinterpret_cast<std::uintptr_t>(
+        __builtin_extract_return_addr(__builtin_return_address(0)));
 }
 
 Exception::Exception(std::string message, std::uintptr_t site)
     : message_(std::move(message)), site_(site), backtrace_(CaptureBacktrace())
+{
+}
+
+Exception::Exception(std::string message, std::uintptr_t site, std::vector<void*> backtrace)
+    : message_(std::move(message)), site_(site), backtrace_(std::move(backtrace))
 {
 }

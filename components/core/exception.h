@@ -6,16 +6,20 @@
 #include <string>
 #include <vector>
 
+// The code address that a call of this function returns to. As a default argument it is called
+// by the code that makes a failure, whatever constructors of kinds lie in between.
+__attribute__((noinline)) std::uintptr_t CallerAddress();
+
 // The base of every failure the layer reports. Besides its message it records its throw site
 // (the code address it was raised at) and a backtrace taken when it was made, because by the time
 // a report runs, the stack that raised it is gone.
 class Exception : public std::exception
 {
 public:
-    explicit Exception(std::string message);
+    explicit Exception(std::string message, std::uintptr_t site = CallerAddress());
     // For failures that did not come from a throw statement (processor faults): the faulting
-    // instruction is the site.
-    Exception(std::string message, std::uintptr_t site);
+    // instruction is the site, and the backtrace was taken from it.
+    Exception(std::string message, std::uintptr_t site, std::vector<void*> backtrace);
 
     const char* what() const noexcept override { return message_.c_str(); }
     const std::string& Message() const { return message_; }

@@ -19,17 +19,26 @@ std::string::size_type ExtensionDot(const std::string& path)
 
 } // namespace
 
-std::string ExecutablePath()
+std::string PathOfLink(const char* link)
 {
     char buffer[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (length <= 0)
+    const ssize_t length = readlink(link, buffer, sizeof buffer);
+    // A path that fills the buffer may have been cut short.
+    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof buffer)
         return {};
     return std::string(buffer, static_cast<std::size_t>(length));
 }
 
+const std::string& ExecutablePath()
+{
+    static const std::string path = PathOfLink("/proc/self/exe");
+    return path;
+}
+
 std::string ResourceFileBeside(const std::string& executablePath)
 {
+    if (executablePath.empty())
+        return {};
     const std::string::size_type dot = ExtensionDot(executablePath);
     return (dot == std::string::npos ? executablePath : executablePath.substr(0, dot)) + ".gtkrc";
 }

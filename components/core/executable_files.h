@@ -3,10 +3,13 @@
 
 #include <string>
 
-// The path of the running executable.
-std::string ExecutablePath();
+// The path that a symbolic link names; empty when it cannot be read or does not fit PATH_MAX.
+std::string PathOfLink(const char* link);
+// The path of the running executable as it was on the first call (the program takes it at
+// start); empty when unknown (no /proc, or a path too long).
+const std::string& ExecutablePath();
 // The toolkit resource file read at start: the executable's path with the file name's
-// extension replaced by ".gtkrc" (appended when the name has none).
+// extension replaced by ".gtkrc" (appended when the name has none); empty for an unknown path.
 std::string ResourceFileBeside(const std::string& executablePath);
 // The executable's file name without its directory and extension.
 std::string ExecutableTitle(const std::string& executablePath);

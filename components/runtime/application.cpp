@@ -76,6 +76,10 @@ TApplication::TApplication(TComponent* owner) : TComponent(owner)
 TApplication::~TApplication()
 {
     MarkDestroying();
+    // No pass is left to raise a stored failure again: it is reported now, and so is every one
+    // that the destruction of the forms raises (CallbackFailed).
+    if (pendingCallbackFailure_)
+        HandleException(std::exchange(pendingCallbackFailure_, nullptr));
     DestroyComponents();
     SetCallbackFailureSink(nullptr);
 }
@@ -109,6 +113,7 @@ void TApplication::Run()
     RaisePendingCallbackFailure();
     while (!terminated_) {
         try {
+            const TFailureBoundary boundary;
             RunPass();
         } catch (...) {
             HandleException(std::current_exception());
@@ -137,7 +142,7 @@ void TApplication::Terminate()
 
 void TApplication::CallbackFailed(std::exception_ptr failure)
 {
-    if (reporting_) {
+    if (reporting_ || Destroying()) {
         HandleException(std::move(failure));
         return;
     }
@@ -178,7 +183,8 @@ void TApplication::HandleException(std::exception_ptr failure)
     std::string text = facts.message;
     if (!text.empty() && text.back() != '.')
         text += '.';
-    if (initialized_ && !terminated_) {
+    // While the application is destroyed its forms are half gone: no box runs over them.
+    if (initialized_ && !terminated_ && !Destroying()) {
         ShowFailureBox(text);
     } else {
         std::printf("exception at %016" PRIxPTR ":\n%s\n", facts.site, text.c_str());

@@ -34,13 +34,14 @@ public:
     void Terminate() override;
     bool Terminated() const { return terminated_; }
 
-    // Reports one failure: the failure box once initialised, a printed line before that.
+    // Reports one failure: the failure box once initialised, a printed line before that and
+    // after Terminate or once destruction has begun.
     void HandleException(std::exception_ptr failure);
     // A failure that nothing caught: reported, after which the program ends with status 217.
     void ReportUncaughtFailure(std::exception_ptr failure);
     // A failure caught at the toolkit boundary. It is raised again by the event loop once the
     // toolkit's dispatch has returned, which ends the pass; during another report it ends the
-    // program at once.
+    // program at once; while the application is destroyed it is reported at once.
     void CallbackFailed(std::exception_ptr failure);
 
     // The title; while it is empty the executable's name stands in for it.

@@ -1,9 +1,9 @@
 #include "components/streaming/description.h"
 
+#include "components/core/ascii.h"
 #include "components/core/exception.h"
 
 #include <array>
-#include <cctype>
 #include <cstdint>
 #include <limits>
 
@@ -47,7 +47,7 @@ private:
         std::string found;
         if (AtEnd())
             found = "the end of the description";
-        else if (std::isprint(static_cast<unsigned char>(Peek())))
+        else if (IsAsciiPrintable(Peek()))
             found = std::string("'") + Peek() + "'";
         else
             found = "a control character";
@@ -71,14 +71,8 @@ private:
         }
     }
 
-    static bool IsIdentifierStart(char c)
-    {
-        return std::isalpha(static_cast<unsigned char>(c)) || c == '_';
-    }
-    static bool IsIdentifierPart(char c)
-    {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-    }
+    static bool IsIdentifierStart(char c) { return IsAsciiLetter(c) || c == '_'; }
+    static bool IsIdentifierPart(char c) { return IsAsciiLetterOrDigit(c) || c == '_'; }
 
     std::string ReadIdentifier(std::string_view what)
     {
@@ -153,7 +147,7 @@ private:
         TDescriptionValue value;
         value.place = Here();
         const char c = Peek();
-        if (c == '-' || std::isdigit(static_cast<unsigned char>(c)))
+        if (c == '-' || IsAsciiDigit(c))
             value.value = ReadInteger();
         else if (c == '"')
             value.value = ReadString();
@@ -178,11 +172,11 @@ private:
             negative = true;
             Advance();
         }
-        if (!std::isdigit(static_cast<unsigned char>(Peek())))
+        if (!IsAsciiDigit(Peek()))
             Fail("a digit");
         // Accumulated as a negative number so that the most negative value fits too.
         std::int64_t value = 0;
-        while (std::isdigit(static_cast<unsigned char>(Peek()))) {
+        while (IsAsciiDigit(Peek())) {
             const int digit = Peek() - '0';
             if (value < (std::numeric_limits<std::int64_t>::min() + digit) / 10)
                 FailAt(place, "an integer within 64 bits");

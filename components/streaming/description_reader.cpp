@@ -50,7 +50,7 @@ void TDescriptionReader::ReadChild(TComponent& parent, const TDescriptionNode& n
     created_.push_back(component);
     if (!parent.AdoptChild(*component))
         Fail(node.place, std::string(parent.ClassName()) + " '" + parent.Name() +
-                             "' cannot hold a " + node.className);
+                             "' cannot hold a " + node.className + " ('" + node.name + "')");
     ApplyProperties(*component, node.properties);
     for (const TDescriptionNode& child : node.children)
         ReadChild(*component, child);

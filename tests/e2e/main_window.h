@@ -88,10 +88,10 @@ inline bool AllOf(const Image& image, Rgb colour)
     return image.Count(colour) == image.pixels.size();
 }
 
-// The committed sources, found from this file's place in the tree (tests/e2e/).
+// The committed sources. (Not found from __FILE__: the build maps source paths to relative ones.)
 inline std::filesystem::path SourceFile(const std::string& relative)
 {
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / relative;
+    return std::filesystem::path(CORVANEL_SOURCE_DIR) / relative;
 }
 
 // Whether waiting for the main window includes waiting for its keyboard focus.

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
+#include <signal.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
@@ -230,6 +233,63 @@ TEST_F(FailureReport, TheReportReachesTheDiagnosticLog)
     // A stack trace follows, naming the handler that faulted.
     EXPECT_NE(text.find("btnBadAccessClick"), std::string::npos) << text;
     EXPECT_EQ(program.StandardOutput(), "");
+}
+
+// A fault signal sent by another process comes from no instruction of the program: it is reported
+// as a failure of its own and leaves the handling of real faults as it was.
+TEST_F(FailureReport, SentFaultSignalsAreReportedAndRealFaultsStillAre)
+{
+    const auto log = home_ / "diagnostics.log";
+    Process program(Run(kFixture, {"--debug-log=" + log.string()}));
+    const WindowId window = WaitForFixtureWindow(program);
+    for (int signal : {SIGSEGV, SIGFPE}) {
+        ASSERT_EQ(kill(program.Pid(), signal), 0);
+        AnswerBox(WaitForFailureBox(program, "fixture_failures"), XK_Return);
+    }
+    ClickButton(window, BadAccess);
+    AnswerBox(WaitForFailureBox(program, "fixture_failures"), XK_Return);
+    EXPECT_FALSE(program.ExitedStatus());
+    x_.Close(window);
+    EXPECT_EQ(program.WaitForExit(), ExitStatus::Exited(0));
+
+    const std::string text = ReadFile(log);
+    const std::string sender = " was sent to the program by process " + std::to_string(getpid());
+    const std::size_t segv = text.find("HandleException The signal SIGSEGV" + sender + "\n");
+    const std::size_t fpe = text.find("HandleException The signal SIGFPE" + sender + "\n");
+    const std::size_t fault = text.find("HandleException Access violation\n");
+    EXPECT_NE(segv, std::string::npos) << text;
+    EXPECT_NE(fpe, std::string::npos) << text;
+    EXPECT_NE(fault, std::string::npos) << text;
+    EXPECT_TRUE(segv < fpe && fpe < fault) << text;
+}
+
+// A fault that a failure could only leave by unwinding code not built for it (the run-time linked
+// into the program, or the toolkit's C code around a callback that skips the guard) keeps the
+// signal's default action: never a throw that ends in std::terminate or crosses C frames.
+TEST_F(FailureReport, AFaultOutsideGuardedOwnCodeEndsTheProgramByTheSignal)
+{
+    for (const char* mode : {"runtime-fault", "unguarded-fault"}) {
+        Process program(Run(kFixture, {mode}));
+        EXPECT_EQ(program.WaitForExit(), ExitStatus::Killed(SIGSEGV)) << mode;
+        EXPECT_EQ(program.StandardOutput(), "") << mode;
+    }
+}
+
+// A package upgrade renames a new file over the running program; the box still names it.
+TEST_F(FailureReport, TheBoxKeepsTheProgramsNameAfterItsFileWasReplaced)
+{
+    const TempDir directory;
+    const std::filesystem::path program = directory / "upgraded";
+    std::filesystem::copy_file(kFixture, program);
+    Process running(Run(program.string()));
+    const WindowId window = WaitForFixtureWindow(running);
+    std::filesystem::copy_file(kFixture, directory / "upgraded.new");
+    std::filesystem::rename(directory / "upgraded.new", program);
+
+    ClickButton(window, Raise);
+    AnswerBox(WaitForFailureBox(running, "upgraded"), XK_Return);
+    x_.Close(window);
+    EXPECT_EQ(running.WaitForExit(), ExitStatus::Exited(0));
 }
 
 } // namespace

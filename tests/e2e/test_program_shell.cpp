@@ -2,6 +2,8 @@
 // arguments and its resource file, and ends when the window manager closes it.
 #include "xdriver.h"
 
+#include <X11/keysym.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -249,6 +251,70 @@ INSTANTIATE_TEST_SUITE_P(
                                      Rgb::FromHex(0xff0000), kDefaultBackground},
                     ResourceFileCase{"None", "prog.bin", nullptr, Rgb::FromHex(0xff0000),
                                      kDefaultBackground}),
+    [](const auto& instance) { return std::string(instance.param.name); });
+
+// --- Closed standard streams: the program opens them on /dev/null before anything else, so
+// that neither the toolkit's warnings nor the failure report write into the X connection.
+
+enum class Starts
+{
+    // The program, with a resource file beside it that the toolkit warns about.
+    ProgramWithWarnings,
+    // The failure fixture, whose start-up raises a failure after Initialize.
+    FailingFixture
+};
+
+struct ClosedStreamsCase
+{
+    const char* name;
+    std::vector<int> closed;
+    Starts starts;
+};
+
+void PrintTo(const ClosedStreamsCase& given, std::ostream* out)
+{
+    *out << given.name;
+}
+
+class ClosedStreams : public ProgramShell, public testing::WithParamInterface<ClosedStreamsCase>
+{
+};
+
+TEST_P(ClosedStreams, TheWindowOrTheFailureBoxShowsAndTheProgramEndsAsUsual)
+{
+    const ClosedStreamsCase& given = GetParam();
+    const TempDir directory;
+    if (given.starts == Starts::ProgramWithWarnings) {
+        const std::filesystem::path program = directory / "prog";
+        std::filesystem::copy_file(CORVANEL_BINARY, program);
+        WriteFile(directory / "prog.gtkrc", "style \"broken\" { bg[NORMAL] = }\n"
+                                            "no_such_statement\n");
+        ProcessOptions options = Run({}, program);
+        options.closedStreams = given.closed;
+        Process running(options);
+        const WindowId window = WaitForMainWindow(running);
+        EXPECT_EQ(CloseAndWaitForExit(running, window), ExitStatus::Exited(0));
+    } else {
+        ProcessOptions options =
+            Run({"startup-after-init"}, std::string(CORVANEL_BUILD_DIR) + "/fixture_failures");
+        options.closedStreams = given.closed;
+        Process running(options);
+        x_.WaitForClientWindow({"fixture_failures", running.Pid()}, &running);
+        x_.TapKey(XK_Return);
+        EXPECT_EQ(running.WaitForExit(), ExitStatus::Exited(217));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shell, ClosedStreams,
+    testing::Values(ClosedStreamsCase{"StdinWarnings", {0}, Starts::ProgramWithWarnings},
+                    ClosedStreamsCase{"StdoutWarnings", {1}, Starts::ProgramWithWarnings},
+                    ClosedStreamsCase{"StderrWarnings", {2}, Starts::ProgramWithWarnings},
+                    ClosedStreamsCase{"AllThreeWarnings", {0, 1, 2}, Starts::ProgramWithWarnings},
+                    ClosedStreamsCase{"StdinFailure", {0}, Starts::FailingFixture},
+                    ClosedStreamsCase{"StdoutFailure", {1}, Starts::FailingFixture},
+                    ClosedStreamsCase{"StderrFailure", {2}, Starts::FailingFixture},
+                    ClosedStreamsCase{"AllThreeFailure", {0, 1, 2}, Starts::FailingFixture}),
     [](const auto& instance) { return std::string(instance.param.name); });
 
 // --- The diagnostic log

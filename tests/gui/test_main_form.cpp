@@ -1,49 +1,15 @@
 // The real main window, built from its description, laid out at many client sizes.
-#include "gui_test_support.h"
-
-#include "components/runtime/application.h"
-#include "ui/main/main.h"
+#include "main_form_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <ostream>
-
-void PrintTo(const TRect& rect, std::ostream* out)
-{
-    *out << "(" << rect.left << ", " << rect.top << ", " << rect.width << " x " << rect.height
-         << ")";
-}
 
 namespace {
 
-class MainForm : public testing::Test
+class MainForm : public MainFormTest
 {
 protected:
-    void SetUp() override
-    {
-        Application = new TApplication(nullptr);
-        Application->Initialize();
-        Application->CreateForm(frmMain);
-        frmMain->Show();
-        RunUntil([] { return gtk_widget_get_mapped(frmMain->Handle()); }, "the window on screen");
-    }
-
-    void TearDown() override
-    {
-        delete Application;
-        Application = nullptr;
-        frmMain = nullptr;
-    }
-
-    // Lays the client area out at the given size, as a resize by the window manager would.
-    static void AllocateClient(int width, int height)
-    {
-        GtkWidget* client = gtk_bin_get_child(GTK_BIN(frmMain->Handle()));
-        GtkAllocation allocation{0, 0, width, height};
-        gtk_widget_size_allocate(client, &allocation);
-    }
-
     static std::array<TControl*, 7> Controls()
     {
         return {frmMain->lvVMs,     frmMain->btnStart,   frmMain->btnAdd, frmMain->btnEdit,
@@ -142,6 +108,16 @@ TEST_F(MainForm, TheListHoldsTheFocusAndNoButtonCanTakeIt)
     EXPECT_EQ(frmMain->ActiveControl(), frmMain->lvVMs);
     for (TControl* control : Controls())
         EXPECT_EQ(control->CanFocus(), control == frmMain->lvVMs) << control->Name();
+}
+
+TEST_F(MainForm, WithoutAnAccessibilityModuleNoAccessibleOfTheButtonsIsMade)
+{
+    // Even when something asks, the surface gets the toolkit's inert object and nothing of the
+    // buttons' accessibles exists, not even their types.
+    AtkObject* surface = gtk_widget_get_accessible(ClientArea());
+    EXPECT_EQ(atk_object_get_n_accessible_children(surface), 0);
+    EXPECT_EQ(g_type_from_name("ClientAreaAccessible"), G_TYPE_INVALID);
+    EXPECT_EQ(g_type_from_name("ButtonAccessible"), G_TYPE_INVALID);
 }
 
 TEST_F(MainForm, SettingsFromTheDescription)

@@ -6,8 +6,10 @@ namespace install_test {
 
 std::set<std::string> ExpectedFiles(const std::string& prefix)
 {
-    std::set<std::string> files = {prefix + "/bin/corvanel",
-                                   prefix + "/share/applications/corvanel.desktop"};
+    std::set<std::string> files = {
+        prefix + "/bin/corvanel", prefix + "/share/applications/corvanel.desktop",
+        prefix + "/share/man/man1/corvanel.1.gz", prefix + "/share/doc/corvanel/copyright",
+        prefix + "/share/doc/corvanel/changelog.gz"};
     for (const int size : kIconSizes) {
         const std::string folder = std::to_string(size) + "x" + std::to_string(size);
         files.insert(prefix + "/share/icons/hicolor/" + folder + "/apps/corvanel.png");
@@ -25,11 +27,11 @@ std::set<std::string> FilesUnder(const std::filesystem::path& root)
     return files;
 }
 
-CommandResult RunCommand(const std::vector<std::string>& command)
+CommandResult RunCommand(const std::vector<std::string>& command, std::chrono::milliseconds timeout)
 {
     // Through env, which looks the command up on PATH.
     xdriver::Process process({.program = "/usr/bin/env", .arguments = command});
-    const xdriver::ExitStatus status = process.WaitForExit();
+    const xdriver::ExitStatus status = process.WaitForExit(xdriver::Deadline(timeout));
     return {status, process.StandardOutput(), process.StandardError()};
 }
 

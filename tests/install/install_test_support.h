@@ -4,6 +4,7 @@
 
 #include "xdriver.h"
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -17,7 +18,8 @@ inline const std::vector<int> kIconSizes = {16, 32, 48, 64, 128, 256};
 // The window's WM_CLASS class, which the launcher entry names so that the task bar groups them.
 inline constexpr const char* kWindowClass = "Corvanel";
 
-// Every file an installation under prefix holds, as absolute paths.
+// Every file an installation under prefix holds, as absolute paths: the program, its launcher
+// entry, icons, manual page, licence and changelog.
 std::set<std::string> ExpectedFiles(const std::string& prefix);
 // Everything but folders under root, as absolute paths below it ("/usr/bin/corvanel" for
 // root/usr/bin/corvanel).
@@ -30,8 +32,9 @@ struct CommandResult
     std::string errors;
 };
 
-// Runs a command found on PATH to its end.
-CommandResult RunCommand(const std::vector<std::string>& command);
+// Runs a command found on PATH to its end, waiting for it at most timeout.
+CommandResult RunCommand(const std::vector<std::string>& command,
+                         std::chrono::milliseconds timeout = xdriver::kDefaultTimeout);
 
 // The keys of the [Desktop Entry] group of a launcher entry.
 std::map<std::string, std::string> ReadDesktopEntry(const std::filesystem::path& path);

@@ -1,5 +1,5 @@
 // The installation as cmake --install makes it, into a DESTDIR with a prefix of its own: the
-// program, its launcher entry and its icon in the hicolor theme, and nothing else.
+// program, its launcher entry, its icon in the hicolor theme and its documents, and nothing else.
 #include "install_test_support.h"
 
 #include "components/pictures/icon.h"
@@ -24,7 +24,7 @@ fs::path Staged(const std::string& relative)
     return fs::path(STAGED_ROOT) / kPrefix.relative_path() / relative;
 }
 
-TEST(InstalledTree, HoldsTheProgramItsLauncherEntryAndIconsAndNothingElse)
+TEST(InstalledTree, HoldsTheProgramItsLauncherEntryIconsAndDocumentsAndNothingElse)
 {
     EXPECT_EQ(FilesUnder(STAGED_ROOT), ExpectedFiles(kPrefix.string()));
 }

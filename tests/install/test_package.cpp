@@ -1,11 +1,13 @@
-// The Debian package as apt would install it: its control fields, dependencies read from the
-// binary, exactly the files an installation holds, and a program that runs once unpacked.
+// The Debian package as apt would install it and a distribution would check it: its control
+// fields, dependencies read from the binary, exactly the files an installation holds, lintian's
+// verdict, a hardened program that runs once unpacked, and its documents.
 #include "install_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -86,7 +88,24 @@ TEST(Package, HoldsExactlyTheFilesOfAnInstallation)
         if (!path.ends_with("/"))
             files.insert(path);
     }
-    EXPECT_EQ(files, ExpectedFiles("/usr"));
+    std::set<std::string> expected = ExpectedFiles("/usr");
+    expected.insert("/usr/share/lintian/overrides/corvanel");
+    EXPECT_EQ(files, expected);
+}
+
+TEST(Package, LintianFindsNoErrorAndNoWarning)
+{
+    // Every tag down to the informational ones is listed, should one fail. Lintian runs some
+    // hundred checks: seconds on an idle machine, far longer on a busy one.
+    const CommandResult result =
+        RunCommand({"lintian", "--fail-on", "error,warning", "--info", PackageFile().string()},
+                   std::chrono::minutes(3));
+    EXPECT_EQ(result.status, ExitStatus::Exited(0))
+        << result.output << result.errors << " (lintian comes with the package lintian)";
+    std::istringstream lines(result.output);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_FALSE(line.starts_with("E: ") || line.starts_with("W: ")) << line;
+    }
 }
 
 // --- Unpacked as dpkg would unpack it.
@@ -144,6 +163,80 @@ TEST_F(UnpackedPackage, ProgramShowsItsWindowUnderTheLauncherEntrysClassAndClose
 
     x.Close(window);
     EXPECT_EQ(program.WaitForExit(), ExitStatus::Exited(0)) << program.StandardError();
+}
+
+TEST_F(UnpackedPackage, ProgramIsHardenedAsDebianBuildsItsPrograms)
+{
+    const fs::path program = root_ / "usr/bin/corvanel";
+    const CommandResult headers = RunCommand(
+        {"readelf", "--file-header", "--program-headers", "--dynamic", "--wide", program.string()});
+    ASSERT_EQ(headers.status, ExitStatus::Exited(0)) << headers.errors;
+    const std::string& elf = headers.output;
+
+    // Position-independent, so that its address is random at every start.
+    EXPECT_TRUE(std::regex_search(elf, std::regex(R"(Type:\s+DYN)"))) << elf;
+    EXPECT_TRUE(std::regex_search(elf, std::regex(R"(\(FLAGS_1\).*\bPIE\b)"))) << elf;
+    // No executable stack.
+    EXPECT_TRUE(std::regex_search(elf, std::regex(R"(GNU_STACK( +\S+){5} +RW )"))) << elf;
+    // Relocations made read-only once the loader has applied them, all of them at start.
+    EXPECT_TRUE(std::regex_search(elf, std::regex(R"(\bGNU_RELRO\b)"))) << elf;
+    EXPECT_TRUE(std::regex_search(elf, std::regex(R"(\(FLAGS\).*\bBIND_NOW\b)"))) << elf;
+
+    const CommandResult symbols = RunCommand({"readelf", "--dyn-syms", "--wide", program.string()});
+    ASSERT_EQ(symbols.status, ExitStatus::Exited(0)) << symbols.errors;
+    // Stack protector: functions with arrays on the stack check their canary.
+    EXPECT_TRUE(std::regex_search(symbols.output, std::regex(R"(\b__stack_chk_fail\b)")))
+        << symbols.output;
+    // _FORTIFY_SOURCE: calls whose buffer sizes are known go to the checking variants.
+    EXPECT_TRUE(std::regex_search(symbols.output, std::regex(R"(\b__\w+_chk\b)")))
+        << symbols.output;
+}
+
+TEST_F(UnpackedPackage, CopyrightIsMachineReadableAndCarriesTheProjectsLicence)
+{
+    std::ifstream copyrightFile(root_ / "usr/share/doc/corvanel/copyright");
+    std::ifstream licenceFile(fs::path(CORVANEL_SOURCE_DIR) / "LICENSE");
+    ASSERT_TRUE(copyrightFile && licenceFile);
+    std::string copyright((std::istreambuf_iterator<char>(copyrightFile)), {});
+    std::string licence((std::istreambuf_iterator<char>(licenceFile)), {});
+
+    EXPECT_TRUE(copyright.starts_with(
+        "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"));
+    EXPECT_NE(copyright.find("Copyright: 2026 The Corvanel developers\n"), std::string::npos);
+    // The licence's text from its permission grant on, as the field's continuation lines write
+    // it: every line indented by one space, empty ones as " .".
+    const std::string grant = licence.substr(licence.find("Permission is hereby granted"));
+    std::string continued;
+    std::istringstream lines(grant);
+    for (std::string line; std::getline(lines, line);)
+        continued += line.empty() ? " .\n" : " " + line + "\n";
+    EXPECT_NE(copyright.find(continued), std::string::npos) << copyright;
+}
+
+TEST_F(UnpackedPackage, ChangelogNamesThePackagesVersion)
+{
+    const fs::path changelog = root_ / "changelog";
+    const CommandResult unpacked =
+        RunCommand({"sh", "-c", "gzip -dc \"$1\" >\"$2\"", "sh",
+                    (root_ / "usr/share/doc/corvanel/changelog.gz").string(), changelog.string()});
+    ASSERT_EQ(unpacked.status, ExitStatus::Exited(0)) << unpacked.errors;
+    const CommandResult entry = RunCommand(
+        {"dpkg-parsechangelog", "--file", changelog.string(), "--show-field", "Version"});
+    ASSERT_EQ(entry.status, ExitStatus::Exited(0)) << entry.errors;
+    EXPECT_EQ(entry.output, std::string(PROJECT_VERSION) + "\n");
+}
+
+TEST_F(UnpackedPackage, ManualPageFormatsCleanlyAndDocumentsTheCommandLineExitStatusesAndFiles)
+{
+    const CommandResult page =
+        RunCommand({"env", "MANWIDTH=200", "man", "--warnings", "--local-file",
+                    (root_ / "usr/share/man/man1/corvanel.1.gz").string()});
+    ASSERT_EQ(page.status, ExitStatus::Exited(0)) << page.errors;
+    EXPECT_EQ(page.errors, "") << "groff's warnings";
+    for (const char* text : {"--debug-log=file", "--display=display", "EXIT STATUS", "217",
+                             "/usr/bin/corvanel.gtkrc"}) {
+        EXPECT_NE(page.output.find(text), std::string::npos) << text << " in:\n" << page.output;
+    }
 }
 
 } // namespace

@@ -21,3 +21,10 @@ TEST(ExecutableFiles, ResourceFileAndTitle)
         EXPECT_EQ(ExecutableTitle(c.executable), c.title) << c.executable;
     }
 }
+
+// A resource file can load code: one found by a guess (such as ./.gtkrc) is never read.
+TEST(ExecutableFiles, AnUnknownPathNamesNoResourceFile)
+{
+    EXPECT_EQ(PathOfLink("/nonexistent/link"), "");
+    EXPECT_EQ(ResourceFileBeside(""), "");
+}

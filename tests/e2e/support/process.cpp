@@ -145,6 +145,8 @@ Process::Process(const ProcessOptions& options) : name_(options.program.filename
         dup2(nullInput, STDIN_FILENO);
         dup2(standardOutputFd_, STDOUT_FILENO);
         dup2(standardErrorFd_, STDERR_FILENO);
+        for (const int stream : options.closedStreams)
+            close(stream);
         if (!workingDirectory.empty() && chdir(workingDirectory.c_str()) != 0)
             ReportStartFailure(startPipe[1], StartFailure::ChangeDirectory);
         execve(program.c_str(), argv.data(), envp.data());

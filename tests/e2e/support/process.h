@@ -24,6 +24,8 @@ struct ProcessOptions
     std::vector<std::string> unsetEnvironment = {};
     // Empty: the working directory of the test.
     std::filesystem::path workingDirectory = {};
+    // Standard streams (0, 1, 2) the program starts with closed, as some launchers leave them.
+    std::vector<int> closedStreams = {};
 };
 
 // How a process ended: either its exit code or the signal that terminated it.

@@ -442,16 +442,33 @@ void XSession::Ping(WindowId window, const Process* owner, const Deadline& deadl
         [&] { return answeredPings_.contains(stamp); }, deadline, owner);
 }
 
-void XSession::Close(WindowId window)
+namespace {
+
+XEvent ClientMessageAbout(WindowId window, unsigned long type, int format)
 {
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
-    event.xclient.message_type = GetAtom("_NET_CLOSE_WINDOW");
-    event.xclient.format = 32;
+    event.xclient.message_type = type;
+    event.xclient.format = format;
+    return event;
+}
+
+} // namespace
+
+void XSession::Close(WindowId window)
+{
+    XEvent event = ClientMessageAbout(window, GetAtom("_NET_CLOSE_WINDOW"), 32);
     event.xclient.data.l[0] = CurrentTime;
     event.xclient.data.l[1] = 2; // source: a direct user action
     XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XSync(display_, False);
+}
+
+void XSession::AnnounceThemeChange(WindowId window)
+{
+    XEvent event = ClientMessageAbout(window, GetAtom("_GTK_READ_RCFILES"), 8);
+    XSendEvent(display_, window, False, 0, &event);
     XSync(display_, False);
 }
 

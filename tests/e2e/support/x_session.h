@@ -206,6 +206,9 @@ public:
     // Closes the window as the title bar's close button does (_NET_CLOSE_WINDOW): the window
     // manager sends the client WM_DELETE_WINDOW.
     void Close(WindowId window);
+    // Tells the toolkit client of window to read its resource files again (_GTK_READ_RCFILES),
+    // as the toolkit's clients are told when the desktop's theme changes.
+    void AnnounceThemeChange(WindowId window);
 
 private:
     // Selects the structure and property events of a client window, once.

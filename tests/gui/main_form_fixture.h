@@ -1,0 +1,49 @@
+// The real main window, built from its description and shown, for in-process tests.
+#pragma once
+
+#include "gui_test_support.h"
+
+#include "components/runtime/application.h"
+#include "ui/main/main.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+inline void PrintTo(const TRect& rect, std::ostream* out)
+{
+    *out << "(" << rect.left << ", " << rect.top << ", " << rect.width << " x " << rect.height
+         << ")";
+}
+
+class MainFormTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Application = new TApplication(nullptr);
+        Application->Initialize();
+        Application->CreateForm(frmMain);
+        frmMain->Show();
+        RunUntil([] { return gtk_widget_get_mapped(frmMain->Handle()); }, "the window on screen");
+    }
+
+    void TearDown() override { DestroyApplication(); }
+
+    // The application goes with its forms.
+    static void DestroyApplication()
+    {
+        delete Application;
+        Application = nullptr;
+        frmMain = nullptr;
+    }
+
+    static GtkWidget* ClientArea() { return gtk_bin_get_child(GTK_BIN(frmMain->Handle())); }
+
+    // Lays the client area out at the given size, as a resize by the window manager would.
+    static void AllocateClient(int width, int height)
+    {
+        GtkAllocation allocation{0, 0, width, height};
+        gtk_widget_size_allocate(ClientArea(), &allocation);
+    }
+};

@@ -1,7 +1,7 @@
 // The bridge between the toolkit and the components, in process with the real toolkit: what a
 // failing handler returns to the toolkit and where its failure goes, and that no callback reaches
 // a component once it is destroyed.
-#include "gui_test_support.h"
+#include "main_form_fixture.h"
 
 #include "components/controls/graphic_control.h"
 #include "components/controls/menu.h"
@@ -101,21 +101,7 @@ BoxWatch RunUntilTheFailureBox()
     return watch;
 }
 
-class Bridge : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        Application = new TApplication(nullptr);
-        Application->Initialize();
-    }
-    void TearDown() override
-    {
-        delete Application;
-        Application = nullptr;
-        frmMain = nullptr;
-    }
-};
+using Bridge = ApplicationTest;
 
 int destroyed = 0;
 
@@ -242,9 +228,7 @@ TEST_F(Bridge, NoCallbackReachesAComponentOnceItIsDestroyedAndItsObjectsAreFinal
         SCOPED_TRACE(c.destroyed);
         TearDown();
         SetUp();
-        Application->CreateForm(frmMain);
-        frmMain->Show();
-        RunUntil([] { return gtk_widget_get_mapped(frmMain->Handle()); }, "the window on screen");
+        ShowMainForm();
         // The menu's widgets exist once it was first opened.
         frmMain->pmVMS->Handle();
 

@@ -1,5 +1,5 @@
 // The failure report as the user sees it: the failure box, its text, caption and buttons.
-#include "gui_test_support.h"
+#include "main_form_fixture.h"
 
 #include "components/core/exception.h"
 #include "components/runtime/application.h"
@@ -56,20 +56,9 @@ void AnswerFailureBox(FailureBox& box, gint response)
     });
 }
 
-class FailureReport : public testing::Test
+class FailureReport : public ApplicationTest
 {
 protected:
-    void SetUp() override
-    {
-        Application = new TApplication(nullptr);
-        Application->Initialize();
-    }
-    void TearDown() override
-    {
-        delete Application;
-        Application = nullptr;
-    }
-
     template <typename Kind> static std::exception_ptr Failure(const Kind& failure)
     {
         return std::make_exception_ptr(failure);

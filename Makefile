@@ -1,11 +1,13 @@
 # Corvanel: build, run and test.
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
+# More CMake options; CI passes -DCORVANEL_WERROR=ON.
+CMAKE_OPTIONS ?=
 
 .PHONY: build run test package bench bench-check bench-build deps test-deps clean
 
 build: deps
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_OPTIONS)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	ln -sf $(BUILD_DIR)/compile_commands.json compile_commands.json
 

@@ -1,7 +1,7 @@
 // Corvanel's entry point.
 #include "ui/main/main.h"
-#include "components/application.h"
-#include "components/program.h"
+#include "components/runtime/application.h"
+#include "components/runtime/program.h"
 
 int main(int argc, char* argv[])
 {

@@ -1,7 +1,7 @@
 // BMP files, alone and as the length-prefixed payload of a glyph or menu picture, and the glyph
 // cells cut from what decodes. EInvalidGraphic is the expected answer to a bad picture.
-#include "components/exception.h"
-#include "components/glyph.h"
+#include "components/core/exception.h"
+#include "components/pictures/glyph.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Icons: the same bytes as a group directory (and the choice among its entries) and as one icon
 // image. EInvalidGraphic is the expected answer to bad data.
-#include "components/exception.h"
-#include "components/icon_group.h"
+#include "components/core/exception.h"
+#include "components/pictures/icon_group.h"
 
 #include <cstddef>
 #include <cstdint>

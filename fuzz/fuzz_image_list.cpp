@@ -1,6 +1,6 @@
 // Image-list streams. EInvalidGraphic is the expected answer to a bad stream.
-#include "components/exception.h"
-#include "components/image_list_stream.h"
+#include "components/core/exception.h"
+#include "components/pictures/image_list_stream.h"
 
 #include <cstddef>
 #include <cstdint>

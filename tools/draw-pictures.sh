@@ -9,8 +9,8 @@ trap 'rm -rf "$work"' EXIT
 
 g++ -std=c++20 -O2 -Wall -Wextra -I"$root" \
     "$root/tools/draw_pictures.cpp" \
-    "$root/components/bitmap.cpp" "$root/components/glyph.cpp" \
-    "$root/components/image_list_stream.cpp" "$root/components/icon_group.cpp" \
-    "$root/components/exception.cpp" \
+    "$root/components/pictures/bitmap.cpp" "$root/components/pictures/glyph.cpp" \
+    "$root/components/pictures/image_list_stream.cpp" "$root/components/pictures/icon_group.cpp" \
+    "$root/components/core/exception.cpp" \
     $(pkg-config --cflags --libs cairo) -o "$work/draw_pictures"
 "$work/draw_pictures" "$root"

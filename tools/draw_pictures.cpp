@@ -4,10 +4,10 @@
 // by character; the icon and the pointer are vector art drawn with cairo.
 //
 // Usage: draw_pictures <repository root>
-#include "components/bitmap.h"
-#include "components/glyph.h"
-#include "components/icon_group.h"
-#include "components/image_list_stream.h"
+#include "components/pictures/bitmap.h"
+#include "components/pictures/glyph.h"
+#include "components/pictures/icon_group.h"
+#include "components/pictures/image_list_stream.h"
 
 #include <cairo.h>
 

@@ -3,7 +3,7 @@
 // the window's icon come from the same pictures.
 //
 // Usage: icon_to_png <size> <output.png>
-#include "components/icon.h"
+#include "components/pictures/icon.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 

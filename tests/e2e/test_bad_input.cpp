@@ -95,7 +95,7 @@ std::string Nothing(const TempDir&)
 }
 
 // A log the program cannot open: the message, then the lines on standard output.
-std::function<std::string(const TempDir&)> CannotOpen(std::string name)
+std::function<std::string(const TempDir&)> CannotOpen(const std::string& name)
 {
     return [name](const TempDir& dir) {
         std::string path = name;
@@ -236,7 +236,7 @@ TEST_P(BadInput, HasTheOutcomeItShould)
 }
 
 INSTANTIATE_TEST_SUITE_P(Program, BadInput, testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 // A bare X server of the test's own (no window manager), which the test can take down.
 class PrivateServer

@@ -178,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyCase{"BackSpace", {}, XK_BackSpace, std::nullopt, false, false},
                     KeyCase{"F1", {}, XK_F1, std::nullopt, false, false},
                     KeyCase{"Down", {}, XK_Down, std::nullopt, false, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 // --- The Exit button
 
@@ -239,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "OutAndBackInWhileHeld", Spot::OnExit, {Spot::Outside, Spot::OnExit}, true},
                     ExitCase{"ReleasedOutside", Spot::OnExit, {Spot::Outside}, false},
                     ExitCase{"PressedOutside", Spot::Outside, {Spot::OnExit}, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 // --- The other buttons
 
@@ -350,7 +350,7 @@ TEST_P(MenuKeys, OpenTheMenuAtTheListsTopLeftCorner)
 INSTANTIATE_TEST_SUITE_P(Commands, MenuKeys,
                          testing::Values(MenuKeyCase{"Menu", {}, XK_Menu},
                                          MenuKeyCase{"ShiftF10", {XK_Shift_L}, XK_F10}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(Commands, NearTheScreensBottomTheMenuMovesUpToFit)
 {
@@ -444,8 +444,8 @@ TEST_P(MenuChoice, ClosesOnlyTheMenu)
 
 INSTANTIATE_TEST_SUITE_P(Commands, MenuChoice,
                          testing::Values(Choice::ClickFirst, Choice::ClickSecond, Choice::Keyboard),
-                         [](const auto& info) {
-                             switch (info.param) {
+                         [](const auto& instance) {
+                             switch (instance.param) {
                              case Choice::ClickFirst:
                                  return std::string("ClickMoveUp");
                              case Choice::ClickSecond:

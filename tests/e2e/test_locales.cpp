@@ -83,8 +83,8 @@ TEST_P(Locales, TheProgramStartsWorksAndEnds)
     EXPECT_EQ(program.WaitForExit(), ExitStatus::Exited(0)) << program.StandardOutput();
 }
 
-INSTANTIATE_TEST_SUITE_P(Locales, Locales, testing::ValuesIn(kLocales), [](const auto& info) {
-    std::string name = info.param.name;
+INSTANTIATE_TEST_SUITE_P(Locales, Locales, testing::ValuesIn(kLocales), [](const auto& instance) {
+    std::string name = instance.param.name;
     for (char& c : name)
         if (c == '.' || c == '-')
             c = '_';

@@ -26,13 +26,11 @@ TEST(Memcheck, AWholeSessionLeavesNothingBehind)
     TempDir home;
     ProcessOptions options;
     options.program = "/usr/bin/valgrind";
-    options.arguments = {"--leak-check=full",
-                         "--show-leak-kinds=definite",
-                         "--errors-for-leak-kinds=definite",
-                         "--error-exitcode=99",
-                         "--num-callers=40",
-                         "--suppressions=" CORVANEL_SOURCE_DIR "/tests/memcheck.supp",
-                         CORVANEL_BINARY};
+    options.arguments = {
+        "--leak-check=full", "--show-leak-kinds=definite", "--errors-for-leak-kinds=definite",
+        "--error-exitcode=99", "--num-callers=40",
+        // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one path
+        "--suppressions=" CORVANEL_SOURCE_DIR "/tests/memcheck.supp", CORVANEL_BINARY};
     options.setEnvironment["HOME"] = home.Path().string();
     Process program(options);
     XSession x;

@@ -250,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
         GlyphCase{"EditNormal", "resources/glyphs/btnEdit.bmp", &kEdit, Look::Normal},
         GlyphCase{"EditHot", "resources/glyphs/btnEdit.bmp", &kEdit, Look::Hot},
         GlyphCase{"EditPressed", "resources/glyphs/btnEdit.bmp", &kEdit, Look::Pressed}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST(EditGlyphFile, HoldsASecondCellThatWouldShowIfDrawn)
 {

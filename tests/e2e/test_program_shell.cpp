@@ -95,7 +95,7 @@ TEST_P(WithoutDisplay, ExitsWithStatus1AndPrintsNothingOnStdout)
 INSTANTIATE_TEST_SUITE_P(Shell, WithoutDisplay,
                          testing::Values(DisplayCase{"Unset", std::nullopt},
                                          DisplayCase{"Empty", ""}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 // --- Arguments: the program has none of its own, so none changes how it comes up.
 
@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ArgumentsCase{"UnknownShortOption", {"-x"}}, ArgumentsCase{"Word", {"foo"}},
                     ArgumentsCase{"Help", {"--help"}},
                     ArgumentsCase{"AllTogether", {"--frobnicate", "-x", "foo", "--help"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 // --- Size limits
 
@@ -182,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(Shell, Resize,
                                          ResizeCase{"HeightBelowMinimum", {800, 50}, {800, 160}},
                                          ResizeCase{"AtMinimum", kMinimumSize, kMinimumSize},
                                          ResizeCase{"AboveMinimum", {500, 200}, {500, 200}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 // --- The resource file beside the executable: its path with the extension replaced by .gtkrc.
 
@@ -251,7 +251,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      Rgb::FromHex(0xff0000), kDefaultBackground},
                     ResourceFileCase{"None", "prog.bin", nullptr, Rgb::FromHex(0xff0000),
                                      kDefaultBackground}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 // --- Closed standard streams: the program opens them on /dev/null before anything else, so
 // that neither the toolkit's warnings nor the failure report write into the X connection.
@@ -315,7 +315,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ClosedStreamsCase{"StdoutFailure", {1}, Starts::FailingFixture},
                     ClosedStreamsCase{"StderrFailure", {2}, Starts::FailingFixture},
                     ClosedStreamsCase{"AllThreeFailure", {0, 1, 2}, Starts::FailingFixture}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 // --- The diagnostic log
 

@@ -298,7 +298,7 @@ INSTANTIATE_TEST_SUITE_P(Themes, Themes,
                                          ThemeCase{"AdwaitaDarkInSerifItalic", kDarkSerif.c_str()},
                                          ThemeCase{"MissingEngine", kMissingEngine.c_str()},
                                          ThemeCase{"GarbageResourceFile", kGarbage.c_str()}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(ThemedWindowTest, ButtonsFollowAThemeChangeWhileRunning)
 {

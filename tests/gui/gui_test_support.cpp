@@ -39,6 +39,17 @@ void WhenIdle(std::function<void()> action)
     g_idle_add(RunIdleAction, new std::function<void()>(std::move(action)));
 }
 
+GtkWidget* FindMessageDialog()
+{
+    GtkWidget* found = nullptr;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* item = windows; item; item = item->next)
+        if (GTK_IS_MESSAGE_DIALOG(item->data) && gtk_widget_get_visible(GTK_WIDGET(item->data)))
+            found = GTK_WIDGET(item->data);
+    g_list_free(windows);
+    return found;
+}
+
 int main(int argc, char** argv)
 {
     gtk_init(&argc, &argv);

@@ -13,3 +13,6 @@ void RunUntil(const std::function<bool()>& done, const std::string& what);
 // Runs `action` from the toolkit's loop as soon as it is idle: for code that must act while a
 // modal loop (such as a dialog's) is running.
 void WhenIdle(std::function<void()> action);
+
+// The visible message dialog (the failure box), or nullptr.
+GtkWidget* FindMessageDialog();

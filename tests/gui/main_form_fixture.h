@@ -1,9 +1,10 @@
-// The real main window, built from its description and shown, for in-process tests.
+// The application object, and the real main window built from its description and shown, for
+// in-process tests.
 #pragma once
 
 #include "gui_test_support.h"
 
-#include "components/application.h"
+#include "components/runtime/application.h"
 #include "ui/main/main.h"
 
 #include <gtest/gtest.h>
@@ -16,16 +17,14 @@ inline void PrintTo(const TRect& rect, std::ostream* out)
          << ")";
 }
 
-class MainFormTest : public testing::Test
+// A fresh application object for each test, initialised.
+class ApplicationTest : public testing::Test
 {
 protected:
     void SetUp() override
     {
         Application = new TApplication(nullptr);
         Application->Initialize();
-        Application->CreateForm(frmMain);
-        frmMain->Show();
-        RunUntil([] { return gtk_widget_get_mapped(frmMain->Handle()); }, "the window on screen");
     }
 
     void TearDown() override { DestroyApplication(); }
@@ -36,6 +35,24 @@ protected:
         delete Application;
         Application = nullptr;
         frmMain = nullptr;
+    }
+
+    // Makes the main form and waits until its window is on screen.
+    static void ShowMainForm()
+    {
+        Application->CreateForm(frmMain);
+        frmMain->Show();
+        RunUntil([] { return gtk_widget_get_mapped(frmMain->Handle()); }, "the window on screen");
+    }
+};
+
+class MainFormTest : public ApplicationTest
+{
+protected:
+    void SetUp() override
+    {
+        ApplicationTest::SetUp();
+        ShowMainForm();
     }
 
     static GtkWidget* ClientArea() { return gtk_bin_get_child(GTK_BIN(frmMain->Handle())); }

@@ -2,8 +2,8 @@
 // leaves behind.
 #include "gui_test_support.h"
 
-#include "components/keyboard.h"
-#include "components/win_control.h"
+#include "components/controls/keyboard.h"
+#include "components/controls/win_control.h"
 
 #include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>

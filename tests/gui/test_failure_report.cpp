@@ -1,8 +1,8 @@
 // The failure report as the user sees it: the failure box, its text, caption and buttons.
-#include "gui_test_support.h"
+#include "main_form_fixture.h"
 
-#include "components/application.h"
-#include "components/exception.h"
+#include "components/core/exception.h"
+#include "components/runtime/application.h"
 
 #include <gtest/gtest.h>
 
@@ -23,17 +23,6 @@ struct FailureBox
     std::string cancelLabel;
     bool okIsDefault = false;
 };
-
-GtkWidget* FindMessageDialog()
-{
-    GtkWidget* found = nullptr;
-    GList* windows = gtk_window_list_toplevels();
-    for (GList* item = windows; item; item = item->next)
-        if (GTK_IS_MESSAGE_DIALOG(item->data) && gtk_widget_get_visible(GTK_WIDGET(item->data)))
-            found = GTK_WIDGET(item->data);
-    g_list_free(windows);
-    return found;
-}
 
 // Once the box is up, notes what it shows and answers it with `response`.
 void AnswerFailureBox(FailureBox& box, gint response)
@@ -67,20 +56,9 @@ void AnswerFailureBox(FailureBox& box, gint response)
     });
 }
 
-class FailureReport : public testing::Test
+class FailureReport : public ApplicationTest
 {
 protected:
-    void SetUp() override
-    {
-        Application = new TApplication(nullptr);
-        Application->Initialize();
-    }
-    void TearDown() override
-    {
-        delete Application;
-        Application = nullptr;
-    }
-
     template <typename Kind> static std::exception_ptr Failure(const Kind& failure)
     {
         return std::make_exception_ptr(failure);

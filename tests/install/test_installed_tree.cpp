@@ -2,7 +2,7 @@
 // program, its launcher entry, its icon in the hicolor theme and its documents, and nothing else.
 #include "install_test_support.h"
 
-#include "components/icon.h"
+#include "components/pictures/icon.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
@@ -131,6 +131,8 @@ TEST_P(ThemeIcon, HasTheSizeOfItsFolderAndEqualsTheEmbeddedImageWithAlpha)
 }
 
 INSTANTIATE_TEST_SUITE_P(Hicolor, ThemeIcon, testing::ValuesIn(kIconSizes),
-                         [](const auto& info) { return "Size" + std::to_string(info.param); });
+                         [](const auto& instance) {
+                             return "Size" + std::to_string(instance.param);
+                         });
 
 } // namespace

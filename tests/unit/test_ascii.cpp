@@ -1,5 +1,5 @@
 // ASCII classes and case conversion: identifiers and resource names, whatever the locale.
-#include "components/ascii.h"
+#include "components/core/ascii.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Naming code addresses for stack traces: the program's own functions come from its symbol table
 // (it exports none), the libraries' from their exported symbols.
-#include "components/code_symbols.h"
+#include "components/core/code_symbols.h"
 
 #include <gtest/gtest.h>
 

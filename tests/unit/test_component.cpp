@@ -1,5 +1,5 @@
 // Ownership: a component destroys what it owns, the most recently created first.
-#include "components/component.h"
+#include "components/core/component.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +48,48 @@ TEST(Component, AComponentDestroyedOnItsOwnLeavesItsOwner)
     ASSERT_EQ(owner.Components().size(), 1u);
     EXPECT_EQ(owner.Components()[0]->Name(), "other");
     EXPECT_EQ(owner.FindComponent("child"), nullptr);
+}
+
+// Holds links to components it does not own, dropped on their removal notice.
+class TLinking : public TComponent
+{
+public:
+    using TComponent::TComponent;
+    void Link(TComponent& other)
+    {
+        links.push_back(&other);
+        WatchRemovalOf(other);
+    }
+    std::vector<TComponent*> links;
+
+protected:
+    void RemovalNotice(TComponent& component) override { std::erase(links, &component); }
+};
+
+TEST(Component, ALinkedComponentsRemovalNoticeClearsTheLink)
+{
+    TComponent owner(nullptr);
+    auto* linking = new TLinking(&owner);
+    auto* first = new TComponent(&owner);
+    auto* second = new TComponent(&owner);
+    linking->Link(*first);
+    linking->Link(*second);
+    delete second;
+    EXPECT_EQ(linking->links, (std::vector<TComponent*>{first}));
+    delete first;
+    EXPECT_EQ(linking->links, (std::vector<TComponent*>{}));
+}
+
+TEST(Component, AWatcherDestroyedFirstGetsNoNotice)
+{
+    TComponent owner(nullptr);
+    auto* linking = new TLinking(&owner);
+    auto* linked = new TComponent(&owner);
+    linking->Link(*linked);
+    delete linking;
+    // Had the watch outlived the watcher, this would call into freed memory.
+    delete linked;
+    EXPECT_TRUE(owner.Components().empty());
 }
 
 } // namespace

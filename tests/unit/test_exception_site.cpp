@@ -1,7 +1,7 @@
 // The throw site a failure records: the code that made it, whatever the optimisation level (this
 // file is compiled unoptimised, where the constructors that a kind inherits are real functions).
-#include "components/code_symbols.h"
-#include "components/exception.h"
+#include "components/core/code_symbols.h"
+#include "components/core/exception.h"
 
 #include <gtest/gtest.h>
 

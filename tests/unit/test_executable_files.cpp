@@ -1,5 +1,5 @@
 // Names derived from the executable: the resource file beside it and the application title.
-#include "components/executable_files.h"
+#include "components/core/executable_files.h"
 
 #include <gtest/gtest.h>
 

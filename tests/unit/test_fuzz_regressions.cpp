@@ -1,7 +1,7 @@
 // Inputs that once broke a reader of untrusted bytes, found with the targets under fuzz/. Each
 // must now end as the reader's own failure, or read, instead of crashing.
-#include "components/description.h"
-#include "components/exception.h"
+#include "components/core/exception.h"
+#include "components/streaming/description.h"
 
 #include <gtest/gtest.h>
 

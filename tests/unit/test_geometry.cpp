@@ -1,5 +1,5 @@
 // The anchoring rule: rectangles computed from the designed ones for any client size.
-#include "components/geometry.h"
+#include "components/core/geometry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The committed pictures and their decoders: file layouts, exact transparency, the glyph state
 // effects, and refusal of malformed data.
-#include "components/bitmap.h"
-#include "components/exception.h"
-#include "components/glyph.h"
-#include "components/icon_group.h"
-#include "components/image_list_stream.h"
+#include "components/core/exception.h"
+#include "components/pictures/bitmap.h"
+#include "components/pictures/glyph.h"
+#include "components/pictures/icon_group.h"
+#include "components/pictures/image_list_stream.h"
 
 #include <gtest/gtest.h>
 
@@ -421,9 +421,11 @@ TEST(IconGroup, ResourceListNamesTheGroupAndItsImages)
 {
     const Bytes list = ReadResource("resources/corvanel.resources");
     const std::string text(list.begin(), list.end());
-    EXPECT_NE(text.find("\nGROUP_ICON/MAINICON resources/icon/mainicon.group\n"), std::string::npos);
+    EXPECT_NE(text.find("\nGROUP_ICON/MAINICON resources/icon/mainicon.group\n"),
+              std::string::npos);
     for (const TIconCase& c : kIconCases) {
-        const std::string entry = "\nICON/" + std::to_string(c.id) + " " + IconImagePath(c.id) + "\n";
+        const std::string entry =
+            "\nICON/" + std::to_string(c.id) + " " + IconImagePath(c.id) + "\n";
         EXPECT_NE(text.find(entry), std::string::npos) << entry;
     }
 }

@@ -1,11 +1,11 @@
 // The main window of Corvanel: the list of machines, the command buttons and the list's menu.
 #pragma once
 
-#include "components/form.h"
-#include "components/image_list.h"
-#include "components/list_view.h"
-#include "components/menu.h"
-#include "components/speed_button.h"
+#include "components/controls/form.h"
+#include "components/controls/list_view.h"
+#include "components/controls/menu.h"
+#include "components/controls/speed_button.h"
+#include "components/pictures/image_list.h"
 
 class TfrmMain : public TForm
 {

@@ -16,6 +16,7 @@
 namespace xdriver {
 namespace {
 
+// NOLINTNEXTLINE(misc-redundant-expression): two different pairs of types
 static_assert(std::is_same_v<WindowId, Window> && std::is_same_v<KeySymbol, KeySym>);
 
 // Windows of other clients can vanish between two requests; every query checks its own result,

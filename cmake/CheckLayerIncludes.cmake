@@ -1,0 +1,27 @@
+# Fails when a file of the layer in DIR includes a header of a layer that is not in ALLOWED (the
+# layer itself and those below it, comma-separated), or names one of the layer's headers other
+# than by its path under components/. Touches STAMP when all is well. Run by the build of each
+# layer (components/CMakeLists.txt).
+string(REPLACE "," ";" allowed "${ALLOWED}")
+file(GLOB files ${DIR}/*.cpp ${DIR}/*.h)
+set(faults)
+foreach(file IN LISTS files)
+  get_filename_component(name ${file} NAME)
+  file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  foreach(line IN LISTS includes)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*$" "\\1" header "${line}")
+    if(header MATCHES "^components/([a-z_]+)/[^/]+$")
+      list(FIND allowed ${CMAKE_MATCH_1} found)
+      if(found LESS 0)
+        list(APPEND faults "components/${LAYER}/${name} includes ${header}, from a layer above")
+      endif()
+    else()
+      list(APPEND faults "components/${LAYER}/${name} includes \"${header}\": name layer headers by their path under components/")
+    endif()
+  endforeach()
+endforeach()
+if(faults)
+  list(JOIN faults "\n  " text)
+  message(FATAL_ERROR "components/${LAYER} may use ${ALLOWED} only:\n  ${text}")
+endif()
+file(TOUCH ${STAMP})

@@ -1,0 +1,55 @@
+// Controls: components with a place inside a parent's client area.
+#pragma once
+
+#include "components/core/component.h"
+#include "components/core/geometry.h"
+
+#include <string>
+
+class TWinControl;
+class TPopupMenu;
+
+class TControl : public TComponent
+{
+public:
+    explicit TControl(TComponent* owner);
+    ~TControl() override;
+
+    const char* ClassName() const override { return "TControl"; }
+    bool SetProperty(const TDescriptionProperty& property, TDescriptionReader& reader) override;
+
+    TWinControl* Parent() const { return parent_; }
+    void SetParent(TWinControl* parent);
+
+    // The rectangle written in the description, relative to the parent's client area.
+    const TRect& DesignedBounds() const { return designed_; }
+    // Where the control is now.
+    const TRect& BoundsRect() const { return bounds_; }
+    void SetBounds(const TRect& bounds);
+    TAnchors Anchors() const { return anchors_; }
+
+    const std::string& Caption() const { return caption_; }
+    bool Visible() const { return visible_; }
+    bool Enabled() const { return enabled_; }
+    TPopupMenu* PopupMenu() const { return popupMenu_; }
+    // Whether the control takes its parent's font. Either way it draws in the toolkit's default
+    // font, since no control sets a font of its own.
+    bool ParentFont() const { return parentFont_; }
+
+    virtual bool CanFocus() const { return false; }
+
+protected:
+    virtual void BoundsChanged(const TRect& /*previous*/) {}
+    void RemovalNotice(TComponent& component) override;
+
+private:
+    TWinControl* parent_ = nullptr;
+    TRect designed_;
+    TRect bounds_;
+    TAnchors anchors_{akLeft, akTop};
+    std::string caption_;
+    bool visible_ = true;
+    bool enabled_ = true;
+    bool parentFont_ = true;
+    TPopupMenu* popupMenu_ = nullptr;
+};

@@ -1,0 +1,219 @@
+#include "components/controls/form.h"
+
+#include "components/controls/client_area.h"
+#include "components/controls/control_classes.h"
+#include "components/controls/window_icon.h"
+#include "components/core/ascii.h"
+#include "components/core/diagnostic_log.h"
+#include "components/core/guarded_call.h"
+#include "components/streaming/description_reader.h"
+#include "components/streaming/resources.h"
+
+#include <algorithm>
+#include <climits>
+
+bool RequireDerivedFormResource = false;
+
+namespace {
+
+// The window manager's value for "no maximum".
+constexpr int kNoMaximum = 32767;
+// The icon sizes a window hands to the window manager.
+constexpr int kSmallIconSize = 16;
+constexpr int kLargeIconSize = 128;
+
+int Clamp(int value, int minimum, int maximum)
+{
+    return std::max(minimum, maximum > 0 ? std::min(value, maximum) : value);
+}
+
+} // namespace
+
+TForm::TForm(TComponent* owner) : TWinControl(owner) {}
+
+TForm::~TForm()
+{
+    MarkDestroying();
+    if (clientArea_)
+        ClientAreaDetach(clientArea_);
+    // The components go before the window that shows them.
+    DestroyComponents();
+}
+
+bool TForm::SetProperty(const TDescriptionProperty& property, TDescriptionReader& reader)
+{
+    const std::string& path = property.path;
+    const TDescriptionValue& value = property.value;
+    if (path == "ClientWidth")
+        designedClient_.width = reader.Integer(value, 0, kNoMaximum);
+    else if (path == "ClientHeight")
+        designedClient_.height = reader.Integer(value, 0, kNoMaximum);
+    else if (path == "Constraints.MinWidth")
+        constraints_.minWidth = reader.Integer(value, 0, kNoMaximum);
+    else if (path == "Constraints.MinHeight")
+        constraints_.minHeight = reader.Integer(value, 0, kNoMaximum);
+    else if (path == "Constraints.MaxWidth")
+        constraints_.maxWidth = reader.Integer(value, 0, kNoMaximum);
+    else if (path == "Constraints.MaxHeight")
+        constraints_.maxHeight = reader.Integer(value, 0, kNoMaximum);
+    else if (path == "Position")
+        position_ = reader.Enumeration<TPosition>(
+            value, {{"poDesigned", poDesigned}, {"poScreenCenter", poScreenCenter}});
+    else
+        return TWinControl::SetProperty(property, reader);
+    return true;
+}
+
+void TForm::InitFromDescription(const TFormClass& formClass)
+{
+    const std::string resourceName = AsciiUpperCase(formClass.name);
+    const std::optional<TResource> resource = FindResource("RCDATA", resourceName);
+    if (!resource) {
+        const std::string message =
+            "Form resource " + formClass.name +
+            " not found. For resourceless forms CreateNew constructor must be used. See the "
+            "global variable RequireDerivedFormResource.";
+        if (RequireDerivedFormResource)
+            throw EResNotFound(message);
+        DiagnosticLine(message);
+        return;
+    }
+    const std::string_view text(reinterpret_cast<const char*>(resource->Bytes().data()),
+                                resource->Bytes().size());
+    RegisterControlClasses();
+    TDescriptionReader reader(*this, formClass, resourceName);
+    reader.Read(ParseDescription(text, resourceName));
+}
+
+TSize TForm::ClientSize() const
+{
+    if (!clientArea_)
+        return designedClient_;
+    GtkAllocation allocation;
+    gtk_widget_get_allocation(clientArea_, &allocation);
+    return {allocation.width, allocation.height};
+}
+
+GtkWidget* TForm::CreateWidget()
+{
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWindow* gtkWindow = GTK_WINDOW(window);
+    gtk_window_set_title(gtkWindow, Caption().c_str());
+
+    // The form's size is its client size (it has no menu bar), kept within its constraints.
+    const int maxWidth = constraints_.maxWidth > 0 ? constraints_.maxWidth : kNoMaximum;
+    const int maxHeight = constraints_.maxHeight > 0 ? constraints_.maxHeight : kNoMaximum;
+    const int width = std::max(1, Clamp(designedClient_.width, constraints_.minWidth, maxWidth));
+    const int height =
+        std::max(1, Clamp(designedClient_.height, constraints_.minHeight, maxHeight));
+    gtk_window_set_default_size(gtkWindow, width, height);
+    gtk_window_resize(gtkWindow, width, height);
+
+    GdkGeometry hints{};
+    hints.min_width = std::max(1, constraints_.minWidth);
+    hints.min_height = std::max(1, constraints_.minHeight);
+    hints.max_width = maxWidth;
+    hints.max_height = maxHeight;
+    gtk_window_set_geometry_hints(
+        gtkWindow, nullptr, &hints,
+        static_cast<GdkWindowHints>(GDK_HINT_POS | GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+
+    if (position_ == poScreenCenter)
+        gtk_window_set_position(gtkWindow, GTK_WIN_POS_CENTER);
+    else
+        gtk_window_move(gtkWindow, DesignedBounds().left, DesignedBounds().top);
+
+    clientArea_ = ClientAreaNew(this);
+    gtk_container_add(GTK_CONTAINER(window), clientArea_);
+    gtk_widget_show(clientArea_);
+    ConnectClientAreaInput(clientArea_);
+    ConnectSignal<&TForm::ClientExposed, FALSE>(clientArea_, "expose-event", this);
+    ConnectSignal<&TForm::DeleteRequested, TRUE>(window, "delete-event", this);
+    return window;
+}
+
+void TForm::ApplyIcon(GdkWindow* window)
+{
+    // A form without an icon of its own shows the application's: the images that best fit the
+    // toolkit's small and large icon sizes, small first.
+    TFormHost* host = Host();
+    if (!host || !host->Icon())
+        return;
+    const TIcon& icon = *host->Icon();
+    const TRgbaImage images[] = {icon.BestFit(kSmallIconSize), icon.BestFit(kLargeIconSize)};
+    SetWindowIconList(window, images);
+}
+
+void TForm::HandleCreated()
+{
+    gtk_widget_realize(Handle());
+    ApplyIcon(gtk_widget_get_window(Handle()));
+}
+
+void TForm::Show()
+{
+    HandleNeeded();
+    const bool firstShow = !shownBefore_;
+    if (firstShow) {
+        shownBefore_ = true;
+        if (!activeControl_)
+            activeControl_ = FirstFocusableControl();
+        if (activeControl_)
+            activeControl_->SetFocus();
+    }
+    gtk_widget_show(Handle());
+    if (firstShow) {
+        // The window manager maps the window once it has the map request: sent now, the
+        // controls prepare their first paint while it does.
+        gdk_display_flush(gtk_widget_get_display(Handle()));
+        PrepareControlsToPaint();
+    }
+}
+
+TFormHost* TForm::Host() const
+{
+    return dynamic_cast<TFormHost*>(Owner());
+}
+
+TWinControl* TForm::FirstFocusableControl() const
+{
+    TWinControl* first = nullptr;
+    for (TControl* control : Controls()) {
+        auto* candidate = dynamic_cast<TWinControl*>(control);
+        if (candidate && candidate->CanFocus() &&
+            (!first || candidate->TabOrder() < first->TabOrder()))
+            first = candidate;
+    }
+    return first;
+}
+
+bool TForm::CloseQuery()
+{
+    // Nothing in a form refuses to close.
+    return true;
+}
+
+void TForm::Close()
+{
+    if (!CloseQuery())
+        return;
+    // Closing the main form frees it, and the application does that on its way out; any other
+    // form is hidden.
+    if (TFormHost* host = Host(); host && host->MainForm() == this)
+        host->Terminate();
+    else
+        gtk_widget_hide(Handle());
+}
+
+gboolean TForm::DeleteRequested(GdkEvent*)
+{
+    Close();
+    // The window is never destroyed by the toolkit on its own.
+    return TRUE;
+}
+
+gboolean TForm::ClientExposed(GdkEventExpose* event)
+{
+    PaintControls(event);
+    return FALSE;
+}

@@ -1,0 +1,325 @@
+#include "components/controls/list_view.h"
+
+#include "components/controls/cursors.h"
+#include "components/controls/menu.h"
+#include "components/controls/mouse_capture.h"
+#include "components/core/guarded_call.h"
+#include "components/pictures/image_list.h"
+#include "components/pictures/pixbuf.h"
+#include "components/streaming/description_reader.h"
+
+#include <gdk/gdkkeysyms.h>
+
+namespace {
+
+float AlignmentFraction(TAlignment alignment)
+{
+    switch (alignment) {
+    case taCenter:
+        return 0.5f;
+    case taRightJustify:
+        return 1.0f;
+    case taLeftJustify:
+        break;
+    }
+    return 0.0f;
+}
+
+GtkPolicyType HorizontalPolicy(TScrollStyle style)
+{
+    switch (style) {
+    case ssHorizontal:
+    case ssBoth:
+        return GTK_POLICY_ALWAYS;
+    case ssAutoHorizontal:
+    case ssAutoBoth:
+        return GTK_POLICY_AUTOMATIC;
+    default:
+        return GTK_POLICY_NEVER;
+    }
+}
+
+GtkPolicyType VerticalPolicy(TScrollStyle style)
+{
+    switch (style) {
+    case ssVertical:
+    case ssBoth:
+        return GTK_POLICY_ALWAYS;
+    case ssAutoVertical:
+    case ssAutoBoth:
+        return GTK_POLICY_AUTOMATIC;
+    default:
+        return GTK_POLICY_NEVER;
+    }
+}
+
+} // namespace
+
+bool TListColumn::SetProperty(const TDescriptionProperty& property, TDescriptionReader& reader)
+{
+    const std::string& path = property.path;
+    const TDescriptionValue& value = property.value;
+    if (path == "Caption")
+        caption = reader.String(value);
+    else if (path == "Width")
+        width = reader.Integer(value, 0, 32767);
+    else if (path == "MinWidth")
+        minWidth = reader.Integer(value, 0, 32767);
+    else if (path == "MaxWidth")
+        maxWidth = reader.Integer(value, 0, 32767);
+    else if (path == "AutoSize")
+        autoSize = reader.Boolean(value);
+    else if (path == "Alignment")
+        alignment = reader.Enumeration<TAlignment>(value, {{"taLeftJustify", taLeftJustify},
+                                                           {"taRightJustify", taRightJustify},
+                                                           {"taCenter", taCenter}});
+    else if (path == "ImageIndex")
+        imageIndex = reader.Integer(value, -1, 32767);
+    else
+        return false;
+    return true;
+}
+
+TListView::TListView(TComponent* owner) : TWinControl(owner)
+{
+    SetTabStop(true);
+}
+
+TListView::~TListView()
+{
+    MarkDestroying();
+    if (dragging_)
+        EndDrag(GDK_CURRENT_TIME);
+}
+
+void TListView::RemovalNotice(TComponent& component)
+{
+    if (&component == smallImages_)
+        smallImages_ = nullptr;
+    TWinControl::RemovalNotice(component);
+}
+
+bool TListView::SetProperty(const TDescriptionProperty& property, TDescriptionReader& reader)
+{
+    const std::string& path = property.path;
+    const TDescriptionValue& value = property.value;
+    if (path == "Columns") {
+        columns_.clear();
+        for (const auto& item : reader.Collection(value).items) {
+            auto column = std::make_unique<TListColumn>();
+            reader.ApplyProperties(*column, item);
+            columns_.push_back(std::move(column));
+        }
+    } else if (path == "ViewStyle") {
+        // Rows and columns under headers is the one style this list draws.
+        viewStyle_ = reader.Enumeration<TViewStyle>(value, {{"vsReport", vsReport}});
+    } else if (path == "ScrollBars") {
+        scrollBars_ =
+            reader.Enumeration<TScrollStyle>(value, {{"ssNone", ssNone},
+                                                     {"ssHorizontal", ssHorizontal},
+                                                     {"ssVertical", ssVertical},
+                                                     {"ssBoth", ssBoth},
+                                                     {"ssAutoHorizontal", ssAutoHorizontal},
+                                                     {"ssAutoVertical", ssAutoVertical},
+                                                     {"ssAutoBoth", ssAutoBoth}});
+    } else if (path == "DragMode") {
+        dragMode_ = reader.Enumeration<TDragMode>(
+            value, {{"dmManual", dmManual}, {"dmAutomatic", dmAutomatic}});
+    } else if (path == "RowSelect") {
+        rowSelect_ = reader.Boolean(value);
+    } else if (path == "ReadOnly") {
+        readOnly_ = reader.Boolean(value);
+    } else if (path == "HideSelection") {
+        hideSelection_ = reader.Boolean(value);
+    } else if (path == "MultiSelect") {
+        multiSelect_ = reader.Boolean(value);
+    } else if (path == "ShowColumnHeaders") {
+        showColumnHeaders_ = reader.Boolean(value);
+    } else if (path == "ColumnClick") {
+        columnClick_ = reader.Boolean(value);
+    } else if (path == "GridLines") {
+        gridLines_ = reader.Boolean(value);
+    } else if (path == "SmallImages") {
+        reader.Reference<TImageList>(
+            value,
+            [this](TImageList* list) {
+                smallImages_ = list;
+                WatchRemovalOf(*list);
+            },
+            "TImageList");
+    } else {
+        return TWinControl::SetProperty(property, reader);
+    }
+    return true;
+}
+
+GtkWidget* TListView::CreateWidget()
+{
+    GtkWidget* scrolled = gtk_scrolled_window_new(nullptr, nullptr);
+    gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(scrolled), GTK_SHADOW_ETCHED_IN);
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scrolled), HorizontalPolicy(scrollBars_),
+                                   VerticalPolicy(scrollBars_));
+
+    // Each column shows a picture and a text.
+    std::vector<GType> types;
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        types.push_back(GDK_TYPE_PIXBUF);
+        types.push_back(G_TYPE_STRING);
+    }
+    store_ = TObjectRef<GtkListStore>::TakeOver(
+        gtk_list_store_newv(static_cast<gint>(types.size()), types.data()));
+    treeView_ = gtk_tree_view_new_with_model(GTK_TREE_MODEL(store_.Get()));
+    GtkTreeView* tree = GTK_TREE_VIEW(treeView_);
+    gtk_tree_view_set_headers_visible(tree, showColumnHeaders_);
+    gtk_tree_view_set_rules_hint(tree, gridLines_);
+    // The list holds no text to search in as the user types.
+    gtk_tree_view_set_enable_search(tree, FALSE);
+    gtk_tree_selection_set_mode(gtk_tree_view_get_selection(tree),
+                                multiSelect_ ? GTK_SELECTION_MULTIPLE : GTK_SELECTION_SINGLE);
+    for (std::size_t i = 0; i < columns_.size(); ++i)
+        AppendColumn(*columns_[i], static_cast<int>(i));
+    // Headers react to the pointer; a click sorts nothing.
+    gtk_tree_view_set_headers_clickable(tree, columnClick_);
+
+    if (smallImages_)
+        for (const TRgbaImage& image : smallImages_->Images())
+            smallPixbufs_.push_back(PixbufFromImage(image));
+
+    gtk_container_add(GTK_CONTAINER(scrolled), treeView_);
+    gtk_widget_show(treeView_);
+
+    gtk_widget_add_events(treeView_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
+                                         GDK_POINTER_MOTION_MASK);
+    ConnectSignal<&TListView::ButtonPressed, TRUE>(treeView_, "button-press-event", this);
+    ConnectSignal<&TListView::ButtonReleased, TRUE>(treeView_, "button-release-event", this);
+    ConnectSignal<&TListView::PointerMoved, FALSE>(treeView_, "motion-notify-event", this);
+    ConnectSignal<&TListView::GrabBroken, FALSE>(treeView_, "grab-broken-event", this);
+    ConnectSignal<&TListView::PopupMenuRequested, TRUE>(treeView_, "popup-menu", this);
+    return scrolled;
+}
+
+void TListView::AppendColumn(const TListColumn& column, int index)
+{
+    GtkTreeViewColumn* result = gtk_tree_view_column_new();
+    // Sizing modes act on a column that is in its view already.
+    gtk_tree_view_append_column(GTK_TREE_VIEW(treeView_), result);
+    gtk_tree_view_column_set_title(result, column.caption.c_str());
+    const float alignment = AlignmentFraction(column.alignment);
+    gtk_tree_view_column_set_alignment(result, alignment);
+
+    GtkCellRenderer* picture = gtk_cell_renderer_pixbuf_new();
+    gtk_tree_view_column_pack_start(result, picture, FALSE);
+    gtk_tree_view_column_add_attribute(result, picture, "pixbuf", 2 * index);
+    GtkCellRenderer* text = gtk_cell_renderer_text_new();
+    g_object_set(text, "xalign", alignment, "editable", !readOnly_, nullptr);
+    gtk_tree_view_column_pack_start(result, text, TRUE);
+    gtk_tree_view_column_add_attribute(result, text, "text", 2 * index + 1);
+
+    if (column.autoSize) {
+        // Follows what header and cells need, never below the minimum; the stored width is not
+        // used.
+        gtk_tree_view_column_set_sizing(result, GTK_TREE_VIEW_COLUMN_AUTOSIZE);
+    } else {
+        gtk_tree_view_column_set_sizing(result, GTK_TREE_VIEW_COLUMN_FIXED);
+        gtk_tree_view_column_set_fixed_width(result, std::max(1, column.width));
+    }
+    gtk_tree_view_column_set_min_width(result, column.minWidth > 0 ? column.minWidth : -1);
+    gtk_tree_view_column_set_max_width(result, column.maxWidth > 0 ? column.maxWidth : -1);
+    gtk_tree_view_column_set_resizable(result, FALSE);
+    gtk_tree_view_column_set_expand(result, FALSE);
+}
+
+bool TListView::DoKeyDown(TWord& key, TShiftState shift)
+{
+    // A drag looks at the keys first: Ctrl may change what a drop would do.
+    if (dragging_ && key == 17)
+        ShowDragCursor(gtk_get_current_event_time());
+    return TWinControl::DoKeyDown(key, shift);
+}
+
+gboolean TListView::ButtonPressed(GdkEventButton* event)
+{
+    if (event->button == 3 && event->type == GDK_BUTTON_PRESS && PopupMenu() && !dragging_) {
+        GtkTreePath* path = nullptr;
+        if (gtk_tree_view_get_path_at_pos(GTK_TREE_VIEW(treeView_), static_cast<gint>(event->x),
+                                          static_cast<gint>(event->y), &path, nullptr, nullptr,
+                                          nullptr)) {
+            gtk_tree_view_set_cursor(GTK_TREE_VIEW(treeView_), path, nullptr, FALSE);
+            gtk_tree_path_free(path);
+        }
+        PopupMenu()->PopUp(static_cast<int>(event->x_root), static_cast<int>(event->y_root),
+                           event->button, event->time);
+        return TRUE;
+    }
+    if (event->button == 1 && dragMode_ == dmAutomatic && !dragging_ &&
+        (event->type == GDK_BUTTON_PRESS || event->type == GDK_2BUTTON_PRESS)) {
+        BeginDrag(event->window, event->time);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+gboolean TListView::ButtonReleased(GdkEventButton* event)
+{
+    if (!dragging_ || event->button != 1)
+        return FALSE;
+    EndDrag(event->time);
+    return TRUE;
+}
+
+gboolean TListView::PointerMoved(GdkEventMotion*)
+{
+    // The drag shape depends on what lies under the pointer; as no control accepts drops, it is
+    // the no-drop shape everywhere and a move changes nothing.
+    return dragging_ ? TRUE : FALSE;
+}
+
+gboolean TListView::GrabBroken(GdkEventGrabBroken* event)
+{
+    // The press's own implicit grab gives way to the drag's; only the loss of that one ends it.
+    if (dragging_ && !event->implicit)
+        EndDrag(GDK_CURRENT_TIME);
+    return FALSE;
+}
+
+gboolean TListView::PopupMenuRequested()
+{
+    if (!PopupMenu())
+        return FALSE;
+    // Opened at the top-left corner of the list's client area.
+    gint x = 0;
+    gint y = 0;
+    gdk_window_get_origin(gtk_widget_get_window(treeView_), &x, &y);
+    PopupMenu()->PopUp(x, y, 0, gtk_get_current_event_time());
+    return TRUE;
+}
+
+void TListView::BeginDrag(GdkWindow* window, guint32 time)
+{
+    // The drag starts at the press itself, with no movement threshold, and holds the mouse on
+    // the window that took the press.
+    dragging_ = true;
+    dragWindow_ = window;
+    SetCaptureControl(this);
+    ShowDragCursor(time);
+}
+
+void TListView::ShowDragCursor(guint32 time)
+{
+    // No control accepts drops, so every place shows the no-drop shape.
+    const GdkGrabStatus status = gdk_pointer_grab(
+        dragWindow_, FALSE,
+        static_cast<GdkEventMask>(GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK), nullptr,
+        NoDropCursor(gdk_window_get_display(dragWindow_)), time);
+    if (status != GDK_GRAB_SUCCESS)
+        EndDrag(time);
+}
+
+void TListView::EndDrag(guint32 time)
+{
+    dragging_ = false;
+    dragWindow_ = nullptr;
+    ReleaseCapture(this);
+    if (treeView_)
+        gdk_display_pointer_ungrab(gtk_widget_get_display(treeView_), time);
+}

@@ -1,0 +1,110 @@
+// A report-style list: rows and columns with column headers, in a scrolled frame.
+#pragma once
+
+#include "components/controls/win_control.h"
+#include "components/core/events.h"
+#include "components/core/object.h"
+#include "components/core/object_ref.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class TImageList;
+class TPopupMenu;
+
+enum TAlignment
+{
+    taLeftJustify,
+    taRightJustify,
+    taCenter
+};
+enum TViewStyle
+{
+    vsIcon,
+    vsSmallIcon,
+    vsList,
+    vsReport
+};
+enum TScrollStyle
+{
+    ssNone,
+    ssHorizontal,
+    ssVertical,
+    ssBoth,
+    ssAutoHorizontal,
+    ssAutoVertical,
+    ssAutoBoth
+};
+enum TDragMode
+{
+    dmManual,
+    dmAutomatic
+};
+
+// One column of a list view: a picture cell and a text cell under a clickable header.
+class TListColumn : public TPersistent
+{
+public:
+    const char* ClassName() const override { return "TListColumn"; }
+    bool SetProperty(const TDescriptionProperty& property, TDescriptionReader& reader) override;
+
+    std::string caption;
+    int width = 50;
+    int minWidth = 0; // 0: no limit
+    int maxWidth = 0;
+    bool autoSize = false;
+    TAlignment alignment = taLeftJustify;
+    int imageIndex = -1;
+};
+
+class TListView : public TWinControl
+{
+public:
+    explicit TListView(TComponent* owner);
+    ~TListView() override;
+
+    const char* ClassName() const override { return "TListView"; }
+    bool SetProperty(const TDescriptionProperty& property, TDescriptionReader& reader) override;
+
+    const std::vector<std::unique_ptr<TListColumn>>& Columns() const { return columns_; }
+    TImageList* SmallImages() const { return smallImages_; }
+    // The tree view inside the scrolled frame.
+    GtkWidget* TreeView() const { return treeView_; }
+
+protected:
+    GtkWidget* CreateWidget() override;
+    GtkWidget* KeyWidget() override { return treeView_; }
+    bool DoKeyDown(TWord& key, TShiftState shift) override;
+    void RemovalNotice(TComponent& component) override;
+
+private:
+    void AppendColumn(const TListColumn& column, int index);
+    gboolean ButtonPressed(GdkEventButton* event);
+    gboolean ButtonReleased(GdkEventButton* event);
+    gboolean PointerMoved(GdkEventMotion* event);
+    gboolean GrabBroken(GdkEventGrabBroken* event);
+    gboolean PopupMenuRequested();
+    void BeginDrag(GdkWindow* window, guint32 time);
+    void EndDrag(guint32 time);
+    void ShowDragCursor(guint32 time);
+
+    std::vector<std::unique_ptr<TListColumn>> columns_;
+    TViewStyle viewStyle_ = vsIcon;
+    TScrollStyle scrollBars_ = ssBoth;
+    TDragMode dragMode_ = dmManual;
+    bool rowSelect_ = false;
+    bool readOnly_ = false;
+    bool hideSelection_ = true;
+    bool multiSelect_ = false;
+    bool showColumnHeaders_ = true;
+    bool columnClick_ = true;
+    bool gridLines_ = false;
+    TImageList* smallImages_ = nullptr;
+    // Inside the scrolled frame, which the component owns.
+    GtkWidget* treeView_ = nullptr;
+    TObjectRef<GtkListStore> store_;
+    std::vector<TObjectRef<GdkPixbuf>> smallPixbufs_;
+    bool dragging_ = false;
+    GdkWindow* dragWindow_ = nullptr;
+};

@@ -1,0 +1,113 @@
+#include "components/controls/menu.h"
+
+#include "components/core/guarded_call.h"
+#include "components/pictures/glyph.h"
+#include "components/pictures/pixbuf.h"
+#include "components/streaming/description_reader.h"
+
+#include <algorithm>
+
+TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner) {}
+
+bool TMenuItem::SetProperty(const TDescriptionProperty& property, TDescriptionReader& reader)
+{
+    if (property.path == "Caption") {
+        caption_ = reader.String(property.value);
+    } else if (property.path == "Bitmap.Data") {
+        try {
+            bitmap_ = DecodeImagePayload(reader.Binary(property.value));
+        } catch (const EInvalidGraphic& failure) {
+            reader.Fail(property.value.place, failure.Message());
+        }
+    } else if (property.path == "Enabled") {
+        enabled_ = reader.Boolean(property.value);
+    } else if (property.path == "Visible") {
+        visible_ = reader.Boolean(property.value);
+    } else if (property.path == "OnClick") {
+        OnClick = reader.Handler<TNotifyEvent>(property.value);
+    } else {
+        return TComponent::SetProperty(property, reader);
+    }
+    return true;
+}
+
+GtkWidget* TMenuItem::Handle()
+{
+    if (widget_)
+        return widget_;
+    widget_ = gtk_image_menu_item_new_with_label(caption_.c_str());
+    AdoptToolkitObject(widget_);
+    if (bitmap_.width > 0) {
+        TRgbaImage picture = bitmap_;
+        if (!enabled_)
+            picture = GlyphForState({bitmap_}, TButtonState::Disabled);
+        const TObjectRef<GdkPixbuf> pixbuf = PixbufFromImage(picture);
+        gtk_image_menu_item_set_image(GTK_IMAGE_MENU_ITEM(widget_),
+                                      gtk_image_new_from_pixbuf(pixbuf.Get()));
+        // Menu pictures show whatever the desktop prefers for images in menus.
+        gtk_image_menu_item_set_always_show_image(GTK_IMAGE_MENU_ITEM(widget_), TRUE);
+    }
+    gtk_widget_set_sensitive(widget_, enabled_);
+    if (visible_)
+        gtk_widget_show(widget_);
+    ConnectSignal<&TMenuItem::Activated>(widget_, "activate", this);
+    return widget_;
+}
+
+void TMenuItem::Activated()
+{
+    if (OnClick)
+        OnClick(this);
+}
+
+TPopupMenu::TPopupMenu(TComponent* owner) : TComponent(owner) {}
+
+bool TPopupMenu::AdoptChild(TComponent& child)
+{
+    auto* item = dynamic_cast<TMenuItem*>(&child);
+    if (!item)
+        return false;
+    items_.push_back(item);
+    WatchRemovalOf(*item);
+    return true;
+}
+
+void TPopupMenu::RemovalNotice(TComponent& component)
+{
+    items_.erase(std::remove(items_.begin(), items_.end(), &component), items_.end());
+}
+
+GtkWidget* TPopupMenu::Handle()
+{
+    if (menu_)
+        return menu_;
+    menu_ = gtk_menu_new();
+    AdoptToolkitObject(menu_);
+    for (TMenuItem* item : items_)
+        gtk_menu_shell_append(GTK_MENU_SHELL(menu_), item->Handle());
+    return menu_;
+}
+
+void TPopupMenu::PopUp(int x, int y, guint button, guint32 time)
+{
+    popupX_ = x;
+    popupY_ = y;
+    gtk_menu_popup(GTK_MENU(Handle()), nullptr, nullptr, &TPopupMenu::PlaceMenu, this, button,
+                   time);
+}
+
+void TPopupMenu::PlaceMenu(GtkMenu* menu, gint* x, gint* y, gboolean* pushIn, gpointer data)
+{
+    GuardedCall([&] {
+        const auto* self = static_cast<TPopupMenu*>(data);
+        GtkRequisition size;
+        gtk_widget_size_request(GTK_WIDGET(menu), &size);
+        GdkScreen* screen = gtk_widget_get_screen(GTK_WIDGET(menu));
+        const int screenHeight = gdk_screen_get_height(screen);
+        *x = self->popupX_;
+        // Kept on screen vertically: moved up until its bottom is at the screen's bottom, but
+        // never above the top.
+        *y = std::max(0, std::min(self->popupY_, screenHeight - size.height));
+        *pushIn = FALSE;
+    });
+}

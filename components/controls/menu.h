@@ -1,0 +1,70 @@
+// Popup menus and their items.
+#pragma once
+
+#include "components/core/component.h"
+#include "components/core/events.h"
+#include "components/pictures/bitmap.h"
+
+#include <gtk/gtk.h>
+
+#include <string>
+#include <vector>
+
+class TMenuItem : public TComponent
+{
+public:
+    explicit TMenuItem(TComponent* owner);
+
+    const char* ClassName() const override { return "TMenuItem"; }
+    bool NeedsHolder() const override { return true; }
+    bool SetProperty(const TDescriptionProperty& property, TDescriptionReader& reader) override;
+
+    const std::string& Caption() const { return caption_; }
+    const TRgbaImage& Bitmap() const { return bitmap_; }
+    bool Enabled() const { return enabled_; }
+    bool Visible() const { return visible_; }
+
+    // The menu item widget, made on first use.
+    GtkWidget* Handle();
+
+    TNotifyEvent OnClick;
+
+private:
+    void Activated();
+
+    std::string caption_;
+    TRgbaImage bitmap_;
+    bool enabled_ = true;
+    bool visible_ = true;
+    // Owned by the component (AdoptToolkitObject).
+    GtkWidget* widget_ = nullptr;
+};
+
+class TPopupMenu : public TComponent
+{
+public:
+    explicit TPopupMenu(TComponent* owner);
+
+    const char* ClassName() const override { return "TPopupMenu"; }
+    bool AdoptChild(TComponent& child) override;
+
+    const std::vector<TMenuItem*>& Items() const { return items_; }
+    // Opens the menu with its top-left corner at the screen point, moved up where it would
+    // reach below the screen. `button` and `time` are those of the event that asked for it
+    // (0 and the current time when it came from the keyboard).
+    void PopUp(int x, int y, guint button, guint32 time);
+    // The menu widget, made on first use.
+    GtkWidget* Handle();
+
+protected:
+    void RemovalNotice(TComponent& component) override;
+
+private:
+    static void PlaceMenu(GtkMenu* menu, gint* x, gint* y, gboolean* pushIn, gpointer data);
+
+    std::vector<TMenuItem*> items_;
+    // Owned by the component (AdoptToolkitObject).
+    GtkWidget* menu_ = nullptr;
+    int popupX_ = 0;
+    int popupY_ = 0;
+};

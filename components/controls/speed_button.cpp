@@ -1,0 +1,307 @@
+#include "components/controls/speed_button.h"
+
+#include "components/controls/mouse_capture.h"
+#include "components/controls/theme_widgets.h"
+#include "components/pictures/pixbuf.h"
+#include "components/streaming/description_reader.h"
+
+namespace {
+
+GtkStateType ToolkitState(TButtonState state)
+{
+    switch (state) {
+    case TButtonState::Disabled:
+        return GTK_STATE_INSENSITIVE;
+    case TButtonState::Pressed:
+        return GTK_STATE_ACTIVE;
+    case TButtonState::Hot:
+        return GTK_STATE_PRELIGHT;
+    default:
+        return GTK_STATE_NORMAL;
+    }
+}
+
+// cairo, through which the toolkit draws pictures and text, reads back the pixels it draws over.
+// On a colormapped (8-bit) screen it takes the colours the toolkit allocated for black, so a glyph
+// or caption over a theme's box came out as a black block. There both are drawn as the X server
+// draws: the picture through the toolkit's RGB conversion, the caption as a one-bit mask filled
+// with the theme's text colour for the state.
+bool IsColormapped(GdkWindow* window)
+{
+    const GdkVisualType type = gdk_drawable_get_visual(window)->type;
+    return type != GDK_VISUAL_TRUE_COLOR && type != GDK_VISUAL_DIRECT_COLOR;
+}
+
+void DrawMaskedPicture(GdkWindow* window, GdkPixbuf* picture, int x, int y)
+{
+    const int width = gdk_pixbuf_get_width(picture);
+    const int height = gdk_pixbuf_get_height(picture);
+    GdkBitmap* mask = gdk_pixmap_new(nullptr, width, height, 1);
+    gdk_pixbuf_render_threshold_alpha(picture, mask, 0, 0, 0, 0, width, height, 128);
+    GdkGC* gc = gdk_gc_new(window);
+    gdk_gc_set_clip_mask(gc, mask);
+    gdk_gc_set_clip_origin(gc, x, y);
+    // Four bytes a pixel, the fourth (here the alpha) skipped.
+    gdk_draw_rgb_32_image(window, gc, x, y, width, height, GDK_RGB_DITHER_NORMAL,
+                          gdk_pixbuf_get_pixels(picture), gdk_pixbuf_get_rowstride(picture));
+    g_object_unref(gc);
+    g_object_unref(mask);
+}
+
+void DrawMaskedText(GdkWindow* window, const GdkColor& colour, PangoLayout* layout, int x, int y)
+{
+    PangoRectangle ink;
+    pango_layout_get_pixel_extents(layout, &ink, nullptr);
+    if (ink.width <= 0 || ink.height <= 0)
+        return;
+    GdkBitmap* mask = gdk_pixmap_new(nullptr, ink.width, ink.height, 1);
+    cairo_t* cr = gdk_cairo_create(mask);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_move_to(cr, -ink.x, -ink.y);
+    pango_cairo_show_layout(cr, layout);
+    cairo_destroy(cr);
+    GdkGC* gc = gdk_gc_new(window);
+    gdk_gc_set_foreground(gc, &colour);
+    gdk_gc_set_clip_mask(gc, mask);
+    gdk_gc_set_clip_origin(gc, x + ink.x, y + ink.y);
+    gdk_draw_rectangle(window, gc, TRUE, x + ink.x, y + ink.y, ink.width, ink.height);
+    g_object_unref(gc);
+    g_object_unref(mask);
+}
+
+} // namespace
+
+TSpeedButton::TSpeedButton(TComponent* owner) : TGraphicControl(owner) {}
+
+bool TSpeedButton::SetProperty(const TDescriptionProperty& property, TDescriptionReader& reader)
+{
+    const std::string& path = property.path;
+    const TDescriptionValue& value = property.value;
+    if (path == "Flat") {
+        flat_ = reader.Boolean(value);
+    } else if (path == "Margin") {
+        margin_ = reader.Integer(value, 0, 1000);
+    } else if (path == "Spacing") {
+        spacing_ = reader.Integer(value, 0, 1000);
+    } else if (path == "Layout") {
+        // The glyph left of the caption is the one arrangement these buttons draw.
+        layout_ = reader.Enumeration<TButtonLayout>(value, {{"blGlyphLeft", blGlyphLeft}});
+    } else if (path == "Transparent") {
+        transparent_ = reader.Boolean(value);
+    } else if (path == "ShowCaption") {
+        showCaption_ = reader.Boolean(value);
+    } else if (path == "Font.Style") {
+        fontStyle_ = reader.SetOf<TFontStyles>(value, {{"fsBold", fsBold},
+                                                       {"fsItalic", fsItalic},
+                                                       {"fsUnderline", fsUnderline},
+                                                       {"fsStrikeOut", fsStrikeOut}});
+    } else if (path == "Glyph.Data") {
+        try {
+            glyph_ = DecodeImagePayload(reader.Binary(value));
+        } catch (const EInvalidGraphic& failure) {
+            reader.Fail(value.place, failure.Message());
+        }
+        SplitGlyph();
+    } else if (path == "NumGlyphs") {
+        // May arrive after the glyph: the cells are cut again.
+        numGlyphs_ = reader.Integer(value, 1, 4);
+        SplitGlyph();
+    } else if (path == "OnClick") {
+        OnClick = reader.Handler<TNotifyEvent>(value);
+    } else {
+        return TGraphicControl::SetProperty(property, reader);
+    }
+    return true;
+}
+
+void TSpeedButton::SplitGlyph()
+{
+    cells_ = glyph_.width > 0 ? SplitGlyphCells(glyph_, numGlyphs_) : std::vector<TRgbaImage>{};
+    for (TObjectRef<GdkPixbuf>& picture : pictures_)
+        picture.Reset();
+}
+
+TButtonState TSpeedButton::State() const
+{
+    if (!Enabled())
+        return TButtonState::Disabled;
+    if (pressed_)
+        return pointerInside_ ? TButtonState::Pressed : TButtonState::Normal;
+    return hot_ ? TButtonState::Hot : TButtonState::Normal;
+}
+
+GdkPixbuf* TSpeedButton::GlyphPicture(TButtonState state)
+{
+    if (cells_.empty())
+        return nullptr;
+    TObjectRef<GdkPixbuf>& picture = pictures_[static_cast<std::size_t>(state)];
+    if (!picture)
+        picture = PixbufFromImage(GlyphForState(cells_, state));
+    return picture.Get();
+}
+
+PangoLayout* TSpeedButton::CaptionLayout(GtkWidget* widget, const PangoFontDescription* font)
+{
+    if (captionLayout_ &&
+        pango_layout_get_context(captionLayout_.Get()) == gtk_widget_get_pango_context(widget) &&
+        pango_font_description_equal(captionBaseFont_.get(), font))
+        return captionLayout_.Get();
+    captionBaseFont_.reset(pango_font_description_copy(font));
+    PangoLayout* layout = gtk_widget_create_pango_layout(widget, Caption().c_str());
+    captionLayout_ = TObjectRef<PangoLayout>::TakeOver(layout);
+    PangoFontDescription* captionFont = pango_font_description_copy(font);
+    if (fontStyle_.Contains(fsBold))
+        pango_font_description_set_weight(captionFont, PANGO_WEIGHT_BOLD);
+    if (fontStyle_.Contains(fsItalic))
+        pango_font_description_set_style(captionFont, PANGO_STYLE_ITALIC);
+    pango_layout_set_font_description(layout, captionFont);
+    pango_font_description_free(captionFont);
+    if (fontStyle_.Contains(fsUnderline) || fontStyle_.Contains(fsStrikeOut)) {
+        PangoAttrList* attributes = pango_attr_list_new();
+        if (fontStyle_.Contains(fsUnderline))
+            pango_attr_list_insert(attributes, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+        if (fontStyle_.Contains(fsStrikeOut))
+            pango_attr_list_insert(attributes, pango_attr_strikethrough_new(TRUE));
+        pango_layout_set_attributes(layout, attributes);
+        pango_attr_list_unref(attributes);
+    }
+    return layout;
+}
+
+void TSpeedButton::PrepareToPaint(GtkWidget* widget)
+{
+    // The first paint of a caption in a font not used before loads that font (a bold one, say):
+    // several milliseconds, done here while the window manager is still mapping the window.
+    GlyphPicture(State());
+    if (showCaption_ && !Caption().empty()) {
+        PangoLayout* layout = CaptionLayout(widget, gtk_widget_get_style(widget)->font_desc);
+        PangoRectangle logical;
+        pango_layout_get_pixel_extents(layout, nullptr, &logical);
+    }
+}
+
+void TSpeedButton::Paint(GtkWidget* widget, const GdkRectangle& area)
+{
+    GtkWidget* styleWidget = ToolButtonStyleWidget();
+    GtkStyle* style =
+        gtk_style_attach(gtk_widget_get_style(styleWidget), gtk_widget_get_window(widget));
+    GdkWindow* window = gtk_widget_get_window(widget);
+    const TButtonState state = State();
+    const GtkStateType toolkitState = ToolkitState(state);
+    const TRect& bounds = BoundsRect();
+    GdkRectangle clip = area;
+    const bool colormapped = IsColormapped(window);
+
+    // The frame: a flat button shows one only while hot or pressed.
+    if (state == TButtonState::Hot)
+        gtk_paint_box(style, window, GTK_STATE_PRELIGHT, GTK_SHADOW_ETCHED_OUT, &clip, styleWidget,
+                      "button", bounds.left, bounds.top, bounds.width, bounds.height);
+    else if (state == TButtonState::Pressed)
+        gtk_paint_box(style, window, GTK_STATE_ACTIVE, GTK_SHADOW_IN, &clip, styleWidget, "button",
+                      bounds.left, bounds.top, bounds.width, bounds.height);
+    else if (!flat_)
+        gtk_paint_box(style, window, toolkitState, GTK_SHADOW_OUT, &clip, styleWidget, "button",
+                      bounds.left, bounds.top, bounds.width, bounds.height);
+    else if (!transparent_)
+        gtk_paint_flat_box(style, window, GTK_STATE_NORMAL, GTK_SHADOW_NONE, &clip, styleWidget,
+                           "button", bounds.left, bounds.top, bounds.width, bounds.height);
+
+    const TRect content{bounds.left + style->xthickness, bounds.top + style->ythickness,
+                        bounds.width - 2 * style->xthickness,
+                        bounds.height - 2 * style->ythickness};
+    int captionLeft = content.left + margin_;
+    if (GdkPixbuf* picture = GlyphPicture(state)) {
+        const int glyphWidth = gdk_pixbuf_get_width(picture);
+        const int glyphHeight = gdk_pixbuf_get_height(picture);
+        const int shift = state == TButtonState::Pressed ? 1 : 0;
+        const int glyphLeft = content.left + margin_ + shift;
+        const int glyphTop = content.top + (content.height - glyphHeight) / 2 + shift;
+        if (colormapped) {
+            DrawMaskedPicture(window, picture, glyphLeft, glyphTop);
+        } else {
+            cairo_t* cr = gdk_cairo_create(window);
+            gdk_cairo_rectangle(cr, &clip);
+            cairo_clip(cr);
+            gdk_cairo_set_source_pixbuf(cr, picture, glyphLeft, glyphTop);
+            cairo_paint(cr);
+            cairo_destroy(cr);
+        }
+        captionLeft += glyphWidth + spacing_;
+    }
+
+    if (showCaption_ && !Caption().empty()) {
+        // In the form's font: the toolkit's default font as the theme sets it.
+        PangoLayout* layout = CaptionLayout(widget, gtk_widget_get_style(widget)->font_desc);
+        PangoRectangle logical;
+        pango_layout_get_pixel_extents(layout, nullptr, &logical);
+        const int captionTop = content.top + (content.height - logical.height) / 2;
+        if (colormapped)
+            DrawMaskedText(window, style->fg[toolkitState], layout, captionLeft, captionTop);
+        else
+            gtk_paint_layout(style, window, toolkitState, FALSE, &clip, styleWidget, "label",
+                             captionLeft, captionTop, layout);
+    }
+    gtk_style_detach(style);
+}
+
+bool TSpeedButton::Inside(int x, int y) const
+{
+    return x >= 0 && y >= 0 && x < BoundsRect().width && y < BoundsRect().height;
+}
+
+void TSpeedButton::SetLooks(bool hot, bool pressed, bool pointerInside)
+{
+    const TButtonState before = State();
+    hot_ = hot;
+    pressed_ = pressed;
+    pointerInside_ = pointerInside;
+    if (State() != before)
+        Invalidate();
+}
+
+void TSpeedButton::MouseEnter()
+{
+    SetLooks(true, pressed_, true);
+}
+
+void TSpeedButton::MouseLeave()
+{
+    SetLooks(false, pressed_, false);
+}
+
+void TSpeedButton::MouseDown(guint button, int x, int y)
+{
+    if (button == 1)
+        SetLooks(hot_, true, Inside(x, y));
+}
+
+void TSpeedButton::MouseMove(int x, int y)
+{
+    if (pressed_)
+        SetLooks(hot_, true, Inside(x, y));
+}
+
+void TSpeedButton::MouseUp(guint button, int x, int y)
+{
+    if (button != 1 || !pressed_)
+        return;
+    const bool inside = Inside(x, y);
+    SetLooks(inside, false, inside);
+    // A click is a release inside after a press on the button.
+    if (inside)
+        Click();
+}
+
+void TSpeedButton::Click()
+{
+    if (Enabled() && OnClick)
+        OnClick(this);
+}
+
+void TSpeedButton::MouseCaptureLost()
+{
+    SetLooks(false, false, false);
+}

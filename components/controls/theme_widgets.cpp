@@ -1,0 +1,33 @@
+#include "components/controls/theme_widgets.h"
+
+namespace {
+GtkWidget* toolButtonWindow = nullptr;
+GtkWidget* toolButtonButton = nullptr;
+} // namespace
+
+GtkWidget* ToolButtonStyleWidget()
+{
+    if (!toolButtonButton) {
+        toolButtonWindow = gtk_window_new(GTK_WINDOW_POPUP);
+        GtkWidget* toolbar = gtk_toolbar_new();
+        GtkToolItem* item = gtk_tool_button_new(nullptr, "");
+        gtk_toolbar_insert(GTK_TOOLBAR(toolbar), item, 0);
+        gtk_container_add(GTK_CONTAINER(toolButtonWindow), toolbar);
+        gtk_widget_show_all(toolbar);
+        toolButtonButton = gtk_bin_get_child(GTK_BIN(item));
+        // Never realised, as an X window of its own would only cost start-up time; an unrealised
+        // widget keeps the toolkit's built-in style until it is asked for the theme's. From then
+        // on the toolkit gives it the new theme's style whenever the theme changes.
+        gtk_widget_ensure_style(toolButtonButton);
+    }
+    return toolButtonButton;
+}
+
+void FreeThemeWidgets()
+{
+    if (toolButtonWindow) {
+        gtk_widget_destroy(toolButtonWindow);
+        toolButtonWindow = nullptr;
+        toolButtonButton = nullptr;
+    }
+}

@@ -1,0 +1,285 @@
+#include "components/controls/win_control.h"
+
+#include "components/controls/graphic_control.h"
+#include "components/controls/keyboard.h"
+#include "components/controls/mouse_capture.h"
+#include "components/core/guarded_call.h"
+#include "components/streaming/description_reader.h"
+
+#include <algorithm>
+
+TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}
+
+TWinControl::~TWinControl()
+{
+    // No callback reaches this control from here on; its connections are cut, and then its
+    // widget destroyed, by the component's own destructor.
+    MarkDestroying();
+    // Children that outlive us (owned elsewhere) lose their parent.
+    for (TControl* control : std::vector<TControl*>(controls_))
+        control->SetParent(nullptr);
+}
+
+bool TWinControl::SetProperty(const TDescriptionProperty& property, TDescriptionReader& reader)
+{
+    if (property.path == "TabOrder")
+        tabOrder_ = reader.Integer(property.value, -1, 32767);
+    else if (property.path == "TabStop")
+        tabStop_ = reader.Boolean(property.value);
+    else if (property.path == "OnKeyDown")
+        OnKeyDown = reader.Handler<TKeyEvent>(property.value);
+    else
+        return TControl::SetProperty(property, reader);
+    return true;
+}
+
+bool TWinControl::AdoptChild(TComponent& child)
+{
+    if (auto* control = dynamic_cast<TControl*>(&child)) {
+        control->SetParent(this);
+        return true;
+    }
+    // Components without a place of their own (image lists, menus) sit in any window's body.
+    return !child.NeedsHolder();
+}
+
+void TWinControl::InsertControl(TControl& control)
+{
+    controls_.push_back(&control);
+}
+
+void TWinControl::RemoveControl(TControl& control)
+{
+    controls_.erase(std::remove(controls_.begin(), controls_.end(), &control), controls_.end());
+    if (hotControl_ == &control)
+        hotControl_ = nullptr;
+    if (pressedControl_ == &control)
+        pressedControl_ = nullptr;
+}
+
+void TWinControl::HandleNeeded()
+{
+    if (widget_)
+        return;
+    widget_ = CreateWidget();
+    AdoptToolkitObject(widget_);
+    GtkWidget* keys = KeyWidget();
+    ConnectSignal<&TWinControl::KeyPressed, FALSE>(keys, "key-press-event", this);
+    ConnectSignal<&TWinControl::KeyReleased, FALSE>(keys, "key-release-event", this);
+    ConnectSignal<&TWinControl::KeyFocusLeft, FALSE>(keys, "focus-out-event", this);
+    GtkWidget* container = ClientContainer();
+    for (TControl* control : controls_) {
+        auto* child = dynamic_cast<TWinControl*>(control);
+        if (!child)
+            continue;
+        child->HandleNeeded();
+        if (container)
+            gtk_container_add(GTK_CONTAINER(container), child->Handle());
+        if (child->Visible())
+            gtk_widget_show(child->Handle());
+    }
+    HandleCreated();
+}
+
+void TWinControl::SetFocus()
+{
+    if (GtkWidget* keys = KeyWidget())
+        gtk_widget_grab_focus(keys);
+}
+
+TSize TWinControl::DesignedClientSize() const
+{
+    return {DesignedBounds().width, DesignedBounds().height};
+}
+
+void TWinControl::LayoutControls(TSize client)
+{
+    const TSize designed = DesignedClientSize();
+    GtkWidget* container = ClientContainer();
+    GtkAllocation origin{0, 0, 0, 0};
+    // A container without a window of its own places its children in its parent's coordinates.
+    if (container && !gtk_widget_get_has_window(container))
+        gtk_widget_get_allocation(container, &origin);
+    for (TControl* control : controls_) {
+        const TRect rect =
+            AnchoredRect(control->DesignedBounds(), control->Anchors(), designed, client);
+        control->SetBounds(rect);
+        if (auto* child = dynamic_cast<TWinControl*>(control); child && child->Handle()) {
+            GtkAllocation allocation{origin.x + rect.left, origin.y + rect.top, rect.width,
+                                     rect.height};
+            gtk_widget_size_allocate(child->Handle(), &allocation);
+        }
+    }
+}
+
+void TWinControl::PaintControls(GdkEventExpose* event)
+{
+    GtkWidget* container = ClientContainer();
+    for (TControl* control : controls_) {
+        auto* graphic = dynamic_cast<TGraphicControl*>(control);
+        if (!graphic || !graphic->Visible())
+            continue;
+        const TRect& bounds = graphic->BoundsRect();
+        GdkRectangle rect{bounds.left, bounds.top, bounds.width, bounds.height};
+        GdkRectangle area;
+        if (gdk_rectangle_intersect(&event->area, &rect, &area))
+            graphic->Paint(container, area);
+    }
+}
+
+void TWinControl::PrepareControlsToPaint()
+{
+    GtkWidget* container = ClientContainer();
+    for (TControl* control : controls_) {
+        if (!control->Visible())
+            continue;
+        if (auto* graphic = dynamic_cast<TGraphicControl*>(control))
+            graphic->PrepareToPaint(container);
+        else if (auto* windowed = dynamic_cast<TWinControl*>(control))
+            windowed->PrepareControlsToPaint();
+    }
+}
+
+void TWinControl::InvalidateArea(const TRect& area)
+{
+    GtkWidget* container = ClientContainer();
+    if (!container || !gtk_widget_get_realized(container))
+        return;
+    GdkRectangle rect{area.left, area.top, area.width, area.height};
+    gdk_window_invalidate_rect(gtk_widget_get_window(container), &rect, FALSE);
+}
+
+bool TWinControl::DoKeyDown(TWord& key, TShiftState shift)
+{
+    if (OnKeyDown)
+        OnKeyDown(this, key, shift);
+    return key == 0;
+}
+
+gboolean TWinControl::KeyPressed(GdkEventKey* event)
+{
+    NoteKeyEvent(*event);
+    TWord key = VirtualKeyOf(event->keyval);
+    if (key == 0)
+        return FALSE;
+    return DoKeyDown(key, ShiftStateOf(*event)) ? TRUE : FALSE;
+}
+
+gboolean TWinControl::KeyReleased(GdkEventKey* event)
+{
+    NoteKeyEvent(*event);
+    return FALSE;
+}
+
+gboolean TWinControl::KeyFocusLeft(GdkEventFocus* /*event*/)
+{
+    NoteKeyFocusLeft();
+    return FALSE;
+}
+
+void TWinControl::ConnectClientAreaInput(GtkWidget* clientArea)
+{
+    gtk_widget_add_events(clientArea, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
+                                          GDK_POINTER_MOTION_MASK | GDK_ENTER_NOTIFY_MASK |
+                                          GDK_LEAVE_NOTIFY_MASK);
+    ConnectSignal<&TWinControl::ClientButtonPressed, FALSE>(clientArea, "button-press-event", this);
+    ConnectSignal<&TWinControl::ClientButtonReleased, FALSE>(clientArea, "button-release-event",
+                                                             this);
+    ConnectSignal<&TWinControl::ClientPointerMoved, FALSE>(clientArea, "motion-notify-event", this);
+    ConnectSignal<&TWinControl::ClientPointerCrossed, FALSE>(clientArea, "enter-notify-event",
+                                                             this);
+    ConnectSignal<&TWinControl::ClientPointerCrossed, FALSE>(clientArea, "leave-notify-event",
+                                                             this);
+    ConnectSignal<&TWinControl::ClientGrabBroken, FALSE>(clientArea, "grab-broken-event", this);
+}
+
+TGraphicControl* TWinControl::GraphicControlAt(int x, int y) const
+{
+    // The last placed control lies on top.
+    for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
+        auto* graphic = dynamic_cast<TGraphicControl*>(*it);
+        if (graphic && graphic->Visible() && graphic->BoundsRect().Contains(x, y))
+            return graphic;
+    }
+    return nullptr;
+}
+
+void TWinControl::SetHotControl(TGraphicControl* control)
+{
+    // Nothing lights up while a control holds the mouse.
+    if (control && GetCaptureControl())
+        control = nullptr;
+    if (control == hotControl_)
+        return;
+    if (hotControl_)
+        hotControl_->MouseLeave();
+    hotControl_ = control;
+    if (hotControl_)
+        hotControl_->MouseEnter();
+}
+
+gboolean TWinControl::ClientButtonPressed(GdkEventButton* event)
+{
+    if (event->type != GDK_BUTTON_PRESS || pressedControl_)
+        return FALSE;
+    TGraphicControl* target =
+        GraphicControlAt(static_cast<int>(event->x), static_cast<int>(event->y));
+    if (!target || !target->Enabled() || event->button != 1)
+        return FALSE;
+    pressedControl_ = target;
+    SetCaptureControl(target);
+    const TRect& bounds = target->BoundsRect();
+    target->MouseDown(event->button, static_cast<int>(event->x) - bounds.left,
+                      static_cast<int>(event->y) - bounds.top);
+    return TRUE;
+}
+
+gboolean TWinControl::ClientButtonReleased(GdkEventButton* event)
+{
+    if (!pressedControl_ || event->button != 1)
+        return FALSE;
+    TGraphicControl* target = pressedControl_;
+    pressedControl_ = nullptr;
+    ReleaseCapture(target);
+    const TRect& bounds = target->BoundsRect();
+    // The release may close the window; hot tracking resumes first so that the looks are right
+    // either way.
+    SetHotControl(GraphicControlAt(static_cast<int>(event->x), static_cast<int>(event->y)));
+    target->MouseUp(event->button, static_cast<int>(event->x) - bounds.left,
+                    static_cast<int>(event->y) - bounds.top);
+    return TRUE;
+}
+
+gboolean TWinControl::ClientPointerMoved(GdkEventMotion* event)
+{
+    const int x = static_cast<int>(event->x);
+    const int y = static_cast<int>(event->y);
+    if (pressedControl_) {
+        const TRect& bounds = pressedControl_->BoundsRect();
+        pressedControl_->MouseMove(x - bounds.left, y - bounds.top);
+    } else {
+        SetHotControl(GraphicControlAt(x, y));
+    }
+    return FALSE;
+}
+
+gboolean TWinControl::ClientPointerCrossed(GdkEventCrossing* event)
+{
+    if (pressedControl_)
+        return FALSE;
+    if (event->type == GDK_LEAVE_NOTIFY)
+        SetHotControl(nullptr);
+    else
+        SetHotControl(GraphicControlAt(static_cast<int>(event->x), static_cast<int>(event->y)));
+    return FALSE;
+}
+
+gboolean TWinControl::ClientGrabBroken(GdkEventGrabBroken*)
+{
+    if (TGraphicControl* target = pressedControl_) {
+        pressedControl_ = nullptr;
+        ReleaseCapture(target);
+        target->MouseCaptureLost();
+    }
+    return FALSE;
+}

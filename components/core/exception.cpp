@@ -1,0 +1,34 @@
+#include "components/core/exception.h"
+
+#include <execinfo.h>
+
+#include <utility>
+
+namespace {
+
+constexpr int kMaxFrames = 64;
+
+std::vector<void*> CaptureBacktrace()
+{
+    void* frames[kMaxFrames];
+    const int count = backtrace(frames, kMaxFrames);
+    return std::vector<void*>(frames, frames + count);
+}
+
+} // namespace
+
+std::uintptr_t CallerAddress()
+{
+    return reinterpret_cast<std::uintptr_t>(
+        __builtin_extract_return_addr(__builtin_return_address(0)));
+}
+
+Exception::Exception(std::string message, std::uintptr_t site)
+    : message_(std::move(message)), site_(site), backtrace_(CaptureBacktrace())
+{
+}
+
+Exception::Exception(std::string message, std::uintptr_t site, std::vector<void*> backtrace)
+    : message_(std::move(message)), site_(site), backtrace_(std::move(backtrace))
+{
+}

@@ -1,0 +1,153 @@
+// The one way from the toolkit's C code into ours. A C++ exception must never unwind through
+// the toolkit's C frames, so every callback runs its body inside GuardedCall: a failure is
+// caught at the boundary, handed to the application's failure report, and the callback returns
+// the fallback value its signal needs (for example TRUE from delete-event, so that the toolkit
+// does not destroy the window on its own).
+#pragma once
+
+#include <glib-object.h>
+
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <type_traits>
+
+// Marks the frame of a catch that takes every failure raised below it, before the failure could
+// reach a frame of C code. A processor fault becomes a failure only under such a frame, and only
+// when no foreign frame lies between the two (see runtime/processor_faults.cpp).
+class TFailureBoundary
+{
+public:
+    // The frame's address on the machine stack, not this object's: a sanitizer may keep locals
+    // apart from it.
+    TFailureBoundary() noexcept : enclosing_(innermost_.load(std::memory_order_relaxed))
+    {
+        innermost_.store(reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)),
+                         std::memory_order_relaxed);
+    }
+    ~TFailureBoundary() { innermost_.store(enclosing_, std::memory_order_relaxed); }
+    TFailureBoundary(const TFailureBoundary&) = delete;
+    TFailureBoundary& operator=(const TFailureBoundary&) = delete;
+
+    // Where the innermost boundary lies on the stack (the frames called under it lie below it);
+    // 0 when there is none. Read by the fault handler.
+    static std::uintptr_t Innermost() noexcept
+    {
+        return innermost_.load(std::memory_order_relaxed);
+    }
+
+private:
+    std::uintptr_t enclosing_;
+    static inline std::atomic<std::uintptr_t> innermost_{0};
+};
+
+// Hands a failure caught at the toolkit boundary to the failure sink. With no sink installed the
+// failure cannot be reported: a diagnostic line says so and the process ends with status 0.
+void ReportCallbackFailure(std::exception_ptr failure) noexcept;
+
+// Where failures caught at the boundary go: the application object installs itself while it
+// exists (see TApplication), so that this layer needs nothing above it.
+using TCallbackFailureSink = std::function<void(std::exception_ptr failure)>;
+void SetCallbackFailureSink(TCallbackFailureSink sink);
+
+template <typename Result, typename Body> Result GuardedCall(Result fallback, Body&& body) noexcept
+{
+    try {
+        const TFailureBoundary boundary;
+        return body();
+    } catch (...) {
+        ReportCallbackFailure(std::current_exception());
+        return fallback;
+    }
+}
+
+template <typename Body> void GuardedCall(Body&& body) noexcept
+{
+    try {
+        const TFailureBoundary boundary;
+        body();
+    } catch (...) {
+        ReportCallbackFailure(std::current_exception());
+    }
+}
+
+namespace guarded_detail {
+
+// Stands for "no fallback given"; only signals without a result may leave it out.
+struct NoFallback
+{
+};
+
+template <typename Method> struct SignalMethod;
+
+// A member function Target::Method(Args...) handles a signal whose handler receives the emitting
+// instance, then Args..., then the user data (the target). The target is never called once its
+// destruction has begun.
+template <typename Target, typename Result, typename... Args>
+struct SignalMethod<Result (Target::*)(Args...)>
+{
+    using TargetType = Target;
+
+    template <auto Method, auto Fallback>
+    static Result Trampoline(gpointer /*instance*/, Args... args, gpointer data) noexcept
+    {
+        auto* target = static_cast<Target*>(data);
+        constexpr bool noFallback =
+            std::is_same_v<std::remove_cvref_t<decltype(Fallback)>, NoFallback>;
+        if constexpr (std::is_void_v<Result>) {
+            static_assert(noFallback, "a signal without a result has no fallback value");
+            if (!target->Destroying())
+                GuardedCall([&] { (target->*Method)(args...); });
+        } else {
+            static_assert(!noFallback, "name the value the signal returns when its handler fails");
+            if (target->Destroying())
+                return static_cast<Result>(Fallback);
+            return GuardedCall(static_cast<Result>(Fallback),
+                               [&] { return (target->*Method)(args...); });
+        }
+    }
+};
+
+template <auto Function, auto Fallback, typename Signature = decltype(Function)>
+struct ClassFunction;
+
+template <auto Function, auto Fallback, typename Result, typename... Args>
+struct ClassFunction<Function, Fallback, Result (*)(Args...)>
+{
+    static Result Call(Args... args) noexcept
+    {
+        constexpr bool noFallback =
+            std::is_same_v<std::remove_cvref_t<decltype(Fallback)>, NoFallback>;
+        if constexpr (std::is_void_v<Result>) {
+            static_assert(noFallback, "a function without a result has no fallback value");
+            GuardedCall([&] { Function(args...); });
+        } else {
+            static_assert(!noFallback, "name the value returned when the function fails");
+            return GuardedCall(static_cast<Result>(Fallback), [&] { return Function(args...); });
+        }
+    }
+};
+
+} // namespace guarded_detail
+
+// Function, guarded, as a class function or interface function of a toolkit type (a virtual
+// function the toolkit calls through a pointer). Fallback is the value returned when it fails.
+template <auto Function, auto Fallback = guarded_detail::NoFallback{}>
+constexpr auto GuardedClassFunction = &guarded_detail::ClassFunction<Function, Fallback>::Call;
+
+// Connects `signal` of `instance` to Method of `target`, a component, which holds the connection
+// and cuts it when it is destroyed (TComponent::HoldConnection). For signals with a result,
+// Fallback is the value returned when the method fails.
+template <auto Method, auto Fallback = guarded_detail::NoFallback{}>
+gulong ConnectSignal(gpointer instance, const char* signal,
+                     typename guarded_detail::SignalMethod<decltype(Method)>::TargetType* target,
+                     GConnectFlags flags = GConnectFlags(0))
+{
+    using Traits = guarded_detail::SignalMethod<decltype(Method)>;
+    const gulong handler = g_signal_connect_data(
+        instance, signal, G_CALLBACK((&Traits::template Trampoline<Method, Fallback>)), target,
+        nullptr, flags);
+    target->HoldConnection(instance, handler);
+    return handler;
+}

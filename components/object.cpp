@@ -1,6 +1,0 @@
-#include "components/object.h"
-
-bool TPersistent::SetProperty(const TDescriptionProperty&, TDescriptionReader&)
-{
-    return false;
-}

@@ -1,0 +1,25 @@
+// A list of pictures of one size, which other components draw by index.
+#pragma once
+
+#include "components/core/component.h"
+#include "components/pictures/bitmap.h"
+
+#include <vector>
+
+class TImageList : public TComponent
+{
+public:
+    explicit TImageList(TComponent* owner);
+
+    const char* ClassName() const override { return "TImageList"; }
+    bool SetProperty(const TDescriptionProperty& property, TDescriptionReader& reader) override;
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    const std::vector<TRgbaImage>& Images() const { return images_; }
+
+private:
+    int width_ = 16;
+    int height_ = 16;
+    std::vector<TRgbaImage> images_;
+};

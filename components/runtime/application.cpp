@@ -1,0 +1,227 @@
+#include "components/runtime/application.h"
+
+#include "components/core/diagnostic_log.h"
+#include "components/core/exception.h"
+#include "components/core/executable_files.h"
+#include "components/core/guarded_call.h"
+
+#include <cxxabi.h>
+#include <execinfo.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <memory>
+#include <typeinfo>
+#include <utility>
+
+TApplication* Application = nullptr;
+
+namespace {
+
+struct FailureFacts
+{
+    std::string className;
+    std::string message;
+    std::uintptr_t site = 0;
+    std::vector<void*> backtrace;
+    bool silent = false;
+};
+
+std::vector<void*> CurrentBacktrace()
+{
+    void* frames[64];
+    const int count = backtrace(frames, 64);
+    return std::vector<void*>(frames, frames + count);
+}
+
+std::string CurrentExceptionTypeName()
+{
+    const std::type_info* type = abi::__cxa_current_exception_type();
+    if (!type)
+        return "unknown";
+    int status = 0;
+    std::unique_ptr<char, decltype(&std::free)> demangled(
+        abi::__cxa_demangle(type->name(), nullptr, nullptr, &status), &std::free);
+    return status == 0 && demangled ? demangled.get() : type->name();
+}
+
+// Sorts a failure by its kind, by raising it again.
+FailureFacts Describe(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const EAbort& abort) {
+        return {abort.ClassName(), abort.Message(), abort.Site(), abort.Backtrace(), true};
+    } catch (const Exception& exception) {
+        return {exception.ClassName(), exception.Message(), exception.Site(), exception.Backtrace(),
+                false};
+    } catch (const std::bad_alloc&) {
+        // Memory ran out: reported under the name the other failure kinds follow.
+        return {"EOutOfMemory", "Out of memory", 0, CurrentBacktrace(), false};
+    } catch (const std::exception& exception) {
+        return {CurrentExceptionTypeName(), exception.what(), 0, CurrentBacktrace(), false};
+    } catch (...) {
+        return {CurrentExceptionTypeName(), "Unknown failure", 0, CurrentBacktrace(), false};
+    }
+}
+
+} // namespace
+
+TApplication::TApplication(TComponent* owner) : TComponent(owner)
+{
+    SetCallbackFailureSink(
+        [this](std::exception_ptr failure) { CallbackFailed(std::move(failure)); });
+}
+
+TApplication::~TApplication()
+{
+    MarkDestroying();
+    // No pass is left to raise a stored failure again: it is reported now, and so is every one
+    // that the destruction of the forms raises (CallbackFailed).
+    if (pendingCallbackFailure_)
+        HandleException(std::exchange(pendingCallbackFailure_, nullptr));
+    DestroyComponents();
+    SetCallbackFailureSink(nullptr);
+}
+
+void TApplication::Initialize()
+{
+    initialized_ = true;
+    icon_ = TIcon::FromResource("MAINICON");
+}
+
+void TApplication::FormCreated(TForm& form)
+{
+    if (!mainForm_) {
+        mainForm_ = &form;
+        WatchRemovalOf(form);
+        form.HandleNeeded();
+    }
+    RaisePendingCallbackFailure();
+}
+
+void TApplication::RemovalNotice(TComponent& component)
+{
+    if (&component == mainForm_)
+        mainForm_ = nullptr;
+}
+
+void TApplication::Run()
+{
+    if (mainForm_)
+        mainForm_->Show();
+    RaisePendingCallbackFailure();
+    while (!terminated_) {
+        try {
+            const TFailureBoundary boundary;
+            RunPass();
+        } catch (...) {
+            HandleException(std::current_exception());
+        }
+    }
+}
+
+void TApplication::RunPass()
+{
+    while (g_main_context_pending(nullptr)) {
+        g_main_context_iteration(nullptr, FALSE);
+        RaisePendingCallbackFailure();
+    }
+    if (terminated_)
+        return;
+    // No idle work is registered: sleep in the toolkit's wait until something happens.
+    g_main_context_iteration(nullptr, TRUE);
+    RaisePendingCallbackFailure();
+}
+
+void TApplication::Terminate()
+{
+    terminated_ = true;
+    g_main_context_wakeup(nullptr);
+}
+
+void TApplication::CallbackFailed(std::exception_ptr failure)
+{
+    if (reporting_ || Destroying()) {
+        HandleException(std::move(failure));
+        return;
+    }
+    // The first failure ends the pass; whatever else the same dispatch raises is not reached.
+    if (!pendingCallbackFailure_)
+        pendingCallbackFailure_ = std::move(failure);
+}
+
+void TApplication::RaisePendingCallbackFailure()
+{
+    if (pendingCallbackFailure_)
+        std::rethrow_exception(std::exchange(pendingCallbackFailure_, nullptr));
+}
+
+std::string TApplication::Title() const
+{
+    if (!title_.empty())
+        return title_;
+    return ExecutableTitle(ExecutablePath());
+}
+
+void TApplication::HandleException(std::exception_ptr failure)
+{
+    if (reporting_) {
+        DiagnosticLine("A failure arrived while another was being reported; the program ends.");
+        DiagnosticBacktrace(CurrentBacktrace());
+        EndProcessNow(0);
+    }
+    reporting_ = true;
+    const FailureFacts facts = Describe(failure);
+    if (facts.silent) {
+        reporting_ = false;
+        return;
+    }
+    DiagnosticLine("TApplication.HandleException " + facts.message);
+    DiagnosticBacktrace(facts.backtrace);
+
+    std::string text = facts.message;
+    if (!text.empty() && text.back() != '.')
+        text += '.';
+    // While the application is destroyed its forms are half gone: no box runs over them.
+    if (initialized_ && !terminated_ && !Destroying()) {
+        ShowFailureBox(text);
+    } else {
+        std::printf("exception at %016" PRIxPTR ":\n%s\n", facts.site, text.c_str());
+        std::fflush(stdout);
+    }
+    reporting_ = false;
+}
+
+void TApplication::ReportUncaughtFailure(std::exception_ptr failure)
+{
+    if (reporting_) {
+        DiagnosticLine("A failure escaped while another was being reported; the program ends.");
+        EndProcessNow(0);
+    }
+    const FailureFacts facts = Describe(failure);
+    DiagnosticLine("An unhandled failure of class " + facts.className + ": " + facts.message);
+    DiagnosticBacktrace(facts.backtrace);
+    HandleException(std::move(failure));
+}
+
+void TApplication::ShowFailureBox(const std::string& text)
+{
+    GtkWindow* parent = nullptr;
+    if (mainForm_ && mainForm_->Handle() && gtk_widget_get_visible(mainForm_->Handle()))
+        parent = GTK_WINDOW(mainForm_->Handle());
+    // The text is data, never a format or markup.
+    GtkWidget* dialog = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
+                                               GTK_BUTTONS_NONE, "%s%s%s%s%s", text.c_str(), "\n\n",
+                                               "Press OK to ignore and risk data corruption.", "\n",
+                                               "Press Cancel to kill the program.");
+    gtk_dialog_add_buttons(GTK_DIALOG(dialog), GTK_STOCK_CANCEL, GTK_RESPONSE_CANCEL, GTK_STOCK_OK,
+                           GTK_RESPONSE_OK, nullptr);
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+    std::string title = Title();
+    gtk_window_set_title(GTK_WINDOW(dialog), title.empty() ? "Error" : title.c_str());
+    const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
+    gtk_widget_destroy(dialog);
+    if (response != GTK_RESPONSE_OK)
+        EndProcessNow(0);
+}

@@ -1,0 +1,34 @@
+#include "components/streaming/class_registry.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Made on first use: registration may run before or after any other start-up code.
+std::vector<std::pair<std::string, TComponentFactory>>& Classes()
+{
+    static std::vector<std::pair<std::string, TComponentFactory>> classes;
+    return classes;
+}
+
+} // namespace
+
+void RegisterComponentClass(std::string_view className, TComponentFactory factory)
+{
+    for (auto& [name, registered] : Classes())
+        if (name == className) {
+            registered = factory;
+            return;
+        }
+    Classes().emplace_back(className, factory);
+}
+
+TComponent* CreateComponentOfClass(std::string_view className, TComponent* owner)
+{
+    for (const auto& [name, factory] : Classes())
+        if (name == className)
+            return factory(owner);
+    return nullptr;
+}

@@ -1,0 +1,21 @@
+// The component classes a description may name. The libraries that define components register
+// their own classes, so the reader knows none of them.
+#pragma once
+
+#include <string_view>
+
+class TComponent;
+
+using TComponentFactory = TComponent* (*)(TComponent* owner);
+
+// Makes `className` known to descriptions; a second registration of a name replaces the first.
+void RegisterComponentClass(std::string_view className, TComponentFactory factory);
+
+template <typename Component> void RegisterComponentClass(std::string_view className)
+{
+    RegisterComponentClass(className,
+                           [](TComponent* owner) -> TComponent* { return new Component(owner); });
+}
+
+// Makes a component of the named class owned by `owner`; nullptr for a class nobody registered.
+TComponent* CreateComponentOfClass(std::string_view className, TComponent* owner);

@@ -1,0 +1,361 @@
+#include "components/streaming/description.h"
+
+#include "components/core/ascii.h"
+#include "components/core/exception.h"
+
+#include <array>
+#include <cstdint>
+#include <limits>
+
+namespace {
+
+class Parser
+{
+public:
+    Parser(std::string_view text, std::string_view source) : text_(text), source_(source) {}
+
+    TDescriptionNode ParseRoot()
+    {
+        SkipBlanks();
+        TDescriptionNode root = ParseComponent(ReadIdentifier("a class name"));
+        SkipBlanks();
+        if (!AtEnd())
+            Fail("end of the description");
+        return root;
+    }
+
+private:
+    bool AtEnd() const { return pos_ >= text_.size(); }
+    char Peek() const { return AtEnd() ? '\0' : text_[pos_]; }
+    TDescriptionPlace Here() const { return {line_, column_}; }
+
+    void Advance()
+    {
+        if (text_[pos_] == '\n') {
+            ++line_;
+            column_ = 1;
+        } else {
+            ++column_;
+        }
+        ++pos_;
+    }
+
+    [[noreturn]] void Fail(std::string_view expected) const { FailAt(Here(), expected); }
+
+    [[noreturn]] void FailAt(TDescriptionPlace place, std::string_view expected) const
+    {
+        std::string found;
+        if (AtEnd())
+            found = "the end of the description";
+        else if (IsAsciiPrintable(Peek()))
+            found = std::string("'") + Peek() + "'";
+        else
+            found = "a control character";
+        throw EReadError(std::string(source_) + ":" + std::to_string(place.line) + ":" +
+                         std::to_string(place.column) + ": expected " + std::string(expected) +
+                         ", found " + found);
+    }
+
+    void SkipBlanks()
+    {
+        while (!AtEnd()) {
+            const char c = Peek();
+            if (c == '#') {
+                while (!AtEnd() && Peek() != '\n')
+                    Advance();
+            } else if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+                Advance();
+            } else {
+                return;
+            }
+        }
+    }
+
+    static bool IsIdentifierStart(char c) { return IsAsciiLetter(c) || c == '_'; }
+    static bool IsIdentifierPart(char c) { return IsAsciiLetterOrDigit(c) || c == '_'; }
+
+    std::string ReadIdentifier(std::string_view what)
+    {
+        if (!IsIdentifierStart(Peek()))
+            Fail(what);
+        std::string name;
+        while (!AtEnd() && IsIdentifierPart(Peek())) {
+            name += Peek();
+            Advance();
+        }
+        return name;
+    }
+
+    void Expect(char c, std::string_view what)
+    {
+        SkipBlanks();
+        if (Peek() != c)
+            Fail(what);
+        Advance();
+    }
+
+    // Nesting is bounded so that a hostile description cannot exhaust the stack. Components and
+    // collections count alike: a component's property may hold collections.
+    void Enter(std::string_view what)
+    {
+        if (++depth_ > kMaxDepth)
+            Fail("at most " + std::to_string(kMaxDepth) + " levels of nested " + std::string(what));
+    }
+
+    // After the class name: the component's name and its body.
+    TDescriptionNode ParseComponent(std::string className)
+    {
+        Enter("components");
+        TDescriptionNode node;
+        node.className = std::move(className);
+        SkipBlanks();
+        node.place = Here();
+        node.name = ReadIdentifier("a component name");
+        Expect('{', "'{' to open the body of " + node.name);
+        for (;;) {
+            SkipBlanks();
+            if (Peek() == '}') {
+                Advance();
+                --depth_;
+                return node;
+            }
+            const TDescriptionPlace place = Here();
+            std::string first = ReadIdentifier("a property, a child component or '}'");
+            SkipBlanks();
+            if (IsIdentifierStart(Peek())) {
+                node.children.push_back(ParseComponent(std::move(first)));
+            } else {
+                node.properties.push_back(ParseProperty(std::move(first), place));
+            }
+        }
+    }
+
+    TDescriptionProperty ParseProperty(std::string path, TDescriptionPlace place)
+    {
+        while (Peek() == '.') {
+            Advance();
+            path += '.';
+            path += ReadIdentifier("a property name after '.'");
+        }
+        Expect('=', "'=' after " + path);
+        SkipBlanks();
+        return TDescriptionProperty{std::move(path), ParseValue(), place};
+    }
+
+    TDescriptionValue ParseValue()
+    {
+        TDescriptionValue value;
+        value.place = Here();
+        const char c = Peek();
+        if (c == '-' || IsAsciiDigit(c))
+            value.value = ReadInteger();
+        else if (c == '"')
+            value.value = ReadString();
+        else if (IsIdentifierStart(c))
+            value.value = TDescriptionValue::Identifier{ReadIdentifier("a value")};
+        else if (c == '[')
+            value.value = ReadSet();
+        else if (c == '(')
+            value.value = ReadCollection();
+        else if (c == '<')
+            value.value = ReadBinary();
+        else
+            Fail("a value");
+        return value;
+    }
+
+    std::int64_t ReadInteger()
+    {
+        const TDescriptionPlace place = Here();
+        bool negative = false;
+        if (Peek() == '-') {
+            negative = true;
+            Advance();
+        }
+        if (!IsAsciiDigit(Peek()))
+            Fail("a digit");
+        // Accumulated as a negative number so that the most negative value fits too.
+        std::int64_t value = 0;
+        while (IsAsciiDigit(Peek())) {
+            const int digit = Peek() - '0';
+            if (value < (std::numeric_limits<std::int64_t>::min() + digit) / 10)
+                FailAt(place, "an integer within 64 bits");
+            value = value * 10 - digit;
+            Advance();
+        }
+        if (IsIdentifierPart(Peek()))
+            Fail("the end of the number");
+        if (!negative) {
+            if (value == std::numeric_limits<std::int64_t>::min())
+                FailAt(place, "an integer within 64 bits");
+            value = -value;
+        }
+        return value;
+    }
+
+    std::string ReadString()
+    {
+        Advance(); // opening quote
+        std::string text;
+        for (;;) {
+            if (AtEnd() || Peek() == '\n')
+                Fail("'\"' to close the string");
+            const char c = Peek();
+            Advance();
+            if (c == '"')
+                return text;
+            if (c != '\\') {
+                text += c;
+                continue;
+            }
+            switch (Peek()) {
+            case '"':
+                text += '"';
+                break;
+            case '\\':
+                text += '\\';
+                break;
+            case 'n':
+                text += '\n';
+                break;
+            case 't':
+                text += '\t';
+                break;
+            default:
+                Fail("one of the escapes \\\" \\\\ \\n \\t");
+            }
+            Advance();
+        }
+    }
+
+    TDescriptionValue::Set ReadSet()
+    {
+        Advance(); // [
+        TDescriptionValue::Set set;
+        SkipBlanks();
+        if (Peek() == ']') {
+            Advance();
+            return set;
+        }
+        for (;;) {
+            SkipBlanks();
+            set.members.push_back(ReadIdentifier("a set member"));
+            SkipBlanks();
+            if (Peek() == ']') {
+                Advance();
+                return set;
+            }
+            if (Peek() != ',')
+                Fail("',' or ']'");
+            Advance();
+        }
+    }
+
+    TDescriptionValue::Collection ReadCollection()
+    {
+        Enter("collections");
+        Advance(); // (
+        TDescriptionValue::Collection collection;
+        for (;;) {
+            SkipBlanks();
+            if (Peek() == ')') {
+                Advance();
+                --depth_;
+                return collection;
+            }
+            const TDescriptionPlace place = Here();
+            if (ReadIdentifier("'item' or ')'") != "item")
+                FailAt(place, "'item' or ')'");
+            Expect('{', "'{' to open the item");
+            std::vector<TDescriptionProperty> item;
+            for (;;) {
+                SkipBlanks();
+                if (Peek() == '}') {
+                    Advance();
+                    break;
+                }
+                const TDescriptionPlace propertyPlace = Here();
+                item.push_back(ParseProperty(ReadIdentifier("a property or '}'"), propertyPlace));
+            }
+            collection.items.push_back(std::move(item));
+        }
+    }
+
+    // Pictures make up most of a description: their digits are read through a table, a pair at a
+    // time, without the locale's classification calls.
+    static constexpr std::array<std::int8_t, 256> kHexDigitValues = [] {
+        std::array<std::int8_t, 256> values{};
+        values.fill(-1);
+        for (int digit = 0; digit < 10; ++digit)
+            values['0' + digit] = static_cast<std::int8_t>(digit);
+        for (int digit = 0; digit < 6; ++digit) {
+            values['a' + digit] = static_cast<std::int8_t>(10 + digit);
+            values['A' + digit] = static_cast<std::int8_t>(10 + digit);
+        }
+        return values;
+    }();
+
+    static int HexDigitValue(char c) { return kHexDigitValues[static_cast<unsigned char>(c)]; }
+
+    // Whole pairs of digits, up to the first character that is not a digit. Digits are never line
+    // breaks, so only the column moves.
+    void ReadHexPairs(TDescriptionValue::Binary& bytes)
+    {
+        while (pos_ + 1 < text_.size()) {
+            const int high = HexDigitValue(text_[pos_]);
+            const int low = HexDigitValue(text_[pos_ + 1]);
+            if (high < 0 || low < 0)
+                return;
+            bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
+            pos_ += 2;
+            column_ += 2;
+        }
+    }
+
+    TDescriptionValue::Binary ReadBinary()
+    {
+        Advance(); // <
+        TDescriptionValue::Binary bytes;
+        const std::size_t close = text_.find('>', pos_);
+        bytes.reserve(((close == std::string_view::npos ? text_.size() : close) - pos_) / 2);
+        int high = -1;
+        for (;;) {
+            if (high < 0)
+                ReadHexPairs(bytes);
+            SkipBlanks();
+            const char c = Peek();
+            if (c == '>') {
+                if (high >= 0)
+                    Fail("a second hexadecimal digit");
+                Advance();
+                return bytes;
+            }
+            const int digit = HexDigitValue(c);
+            if (digit < 0)
+                Fail("a hexadecimal digit or '>'");
+            if (high < 0) {
+                high = digit;
+            } else {
+                bytes.push_back(static_cast<std::uint8_t>(high * 16 + digit));
+                high = -1;
+            }
+            Advance();
+        }
+    }
+
+    static constexpr int kMaxDepth = 64;
+
+    std::string_view text_;
+    std::string_view source_;
+    int depth_ = 0;
+    std::size_t pos_ = 0;
+    int line_ = 1;
+    int column_ = 1;
+};
+
+} // namespace
+
+TDescriptionNode ParseDescription(std::string_view text, std::string_view source)
+{
+    return Parser(text, source).ParseRoot();
+}

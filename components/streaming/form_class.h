@@ -1,0 +1,72 @@
+// What a description needs to know of a form class: its name, the fields that refer to its
+// components and the handler methods its events may name. A form class describes itself once:
+//
+//   const TFormClass& TfrmMain::Class()
+//   {
+//       static const TFormClass info{"TfrmMain", {Field("lvVMs", &TfrmMain::lvVMs)},
+//                                    {Method("btnExitClick", &TfrmMain::btnExitClick)}};
+//       return info;
+//   }
+#pragma once
+
+#include "components/core/events.h"
+
+#include <any>
+#include <functional>
+#include <string>
+#include <vector>
+
+class TComponent;
+
+struct TFormClass
+{
+    struct Field
+    {
+        std::string name;
+        // Stores the component in the field; false when its class does not fit the field.
+        std::function<bool(TComponent& form, TComponent& component)> assign;
+    };
+    struct Method
+    {
+        std::string name;
+        // The method bound to a form instance, as the event type it fits (TNotifyEvent, ...).
+        std::function<std::any(TComponent& form)> bind;
+    };
+
+    std::string name;
+    std::vector<Field> fields;
+    std::vector<Method> methods;
+};
+
+template <typename Form, typename Component>
+TFormClass::Field Field(std::string name, Component* Form::*member)
+{
+    return {std::move(name), [member](TComponent& form, TComponent& component) {
+                auto* typed = dynamic_cast<Component*>(&component);
+                if (!typed)
+                    return false;
+                static_cast<Form&>(form).*member = typed;
+                return true;
+            }};
+}
+
+template <typename Form> TFormClass::Method Method(std::string name, void (Form::*method)(TObject*))
+{
+    return {std::move(name), [method](TComponent& form) {
+                auto* self = &static_cast<Form&>(form);
+                return std::any(
+                    TNotifyEvent([self, method](TObject* sender) { (self->*method)(sender); }));
+            }};
+}
+
+template <typename Form>
+TFormClass::Method Method(std::string name, void (Form::*method)(TObject*, TWord&, TShiftState))
+{
+    return {std::move(name), [method](TComponent& form) {
+                auto* self = &static_cast<Form&>(form);
+                return std::any(
+                    TKeyEvent([self, method](TObject* sender, TWord& key, TShiftState shift) {
+                        (self->*method)(sender, key, shift);
+                    }));
+            }};
+}

@@ -1,0 +1,259 @@
+// The bridge between the toolkit and the components, in process with the real toolkit: what a
+// failing handler returns to the toolkit and where its failure goes, and that no callback reaches
+// a component once it is destroyed.
+#include "main_form_fixture.h"
+
+#include "components/controls/graphic_control.h"
+#include "components/controls/menu.h"
+#include "components/core/exception.h"
+#include "components/core/guarded_call.h"
+#include "components/runtime/application.h"
+#include "components/streaming/description_reader.h"
+#include "ui/main/main.h"
+
+#include "../common/finalize_counter.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Refuses every close request of a window by failing.
+class TCloseRefuser : public TComponent
+{
+public:
+    TCloseRefuser(TComponent* owner, GtkWidget* window) : TComponent(owner)
+    {
+        ConnectSignal<&TCloseRefuser::DeleteRequested, TRUE>(window, "delete-event", this);
+    }
+
+    gboolean DeleteRequested(GdkEvent*)
+    {
+        ++requests;
+        throw Exception("The window refuses to close");
+    }
+
+    int requests = 0;
+};
+
+// Fails whenever the layout moves or sizes it.
+class TUnplaceableControl : public TGraphicControl
+{
+public:
+    using TGraphicControl::TGraphicControl;
+    void Paint(GtkWidget*, const GdkRectangle&) override {}
+
+protected:
+    void BoundsChanged(const TRect&) override { throw Exception("The control cannot be placed"); }
+};
+
+// Runs `action` once from the event loop, as the toolkit runs its own work.
+void SoonInTheLoop(std::function<void()> action)
+{
+    WhenIdle(std::move(action));
+}
+
+struct BoxWatch
+{
+    std::string message;
+    bool shown = false;
+    bool late = false;
+};
+
+// Runs the application's event loop as the program does. Once the failure box is up, notes the
+// first line of its text, answers OK and ends the loop; gives up after a deadline.
+BoxWatch RunUntilTheFailureBox()
+{
+    BoxWatch watch;
+    const guint poll = g_idle_add(
+        [](gpointer data) -> gboolean {
+            GtkWidget* dialog = FindMessageDialog();
+            if (!dialog)
+                return TRUE;
+            auto* found = static_cast<BoxWatch*>(data);
+            gchar* text = nullptr;
+            g_object_get(dialog, "text", &text, nullptr);
+            const std::string whole = text ? text : "";
+            g_free(text);
+            found->message = whole.substr(0, whole.find('\n'));
+            found->shown = true;
+            gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+            Application->Terminate();
+            return FALSE;
+        },
+        &watch);
+    const guint deadline = g_timeout_add_seconds(
+        20,
+        [](gpointer data) -> gboolean {
+            static_cast<BoxWatch*>(data)->late = true;
+            Application->Terminate();
+            return FALSE;
+        },
+        &watch);
+    Application->Run();
+    if (!watch.shown)
+        g_source_remove(poll);
+    if (!watch.late)
+        g_source_remove(deadline);
+    return watch;
+}
+
+using Bridge = ApplicationTest;
+
+int destroyed = 0;
+
+void CountDestroy(GtkWidget*, gpointer)
+{
+    ++destroyed;
+}
+
+TEST_F(Bridge, AFailingHandlerGivesTheToolkitItsFallbackAndIsReportedAfterThePass)
+{
+    struct Case
+    {
+        std::string entry;
+        // Sets the failure up to happen during the loop's next pass; returns the check of what
+        // the toolkit got back, run once the failure was reported.
+        std::function<std::function<void()>()> arrange;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"delete-event",
+         [] {
+             GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+             g_signal_connect(window, "destroy", G_CALLBACK(CountDestroy), nullptr);
+             gtk_widget_realize(window);
+             auto* refuser = new TCloseRefuser(Application, window);
+             // The window manager's close request.
+             GdkEvent* request = gdk_event_new(GDK_DELETE);
+             request->any.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(window)));
+             request->any.send_event = TRUE;
+             gdk_event_put(request);
+             gdk_event_free(request);
+             destroyed = 0;
+             return std::function<void()>([window, refuser] {
+                 EXPECT_EQ(refuser->requests, 1);
+                 // TRUE went back: the toolkit did not destroy the window on its own.
+                 EXPECT_EQ(destroyed, 0);
+                 gtk_widget_destroy(window);
+             });
+         },
+         "The window refuses to close."},
+        {"size allocation of a form's client area",
+         [] {
+             auto* form = new TForm(Application);
+             auto* control = new TUnplaceableControl(form);
+             // Anchored on both sides: any client width resizes it.
+             TDescriptionReader reader(*form, TFormClass{"TForm", {}, {}}, "TEST");
+             reader.ApplyProperties(
+                 *control,
+                 ParseDescription("TUnplaceableControl c { Anchors = [akLeft, akRight] }", "TEST")
+                     .properties);
+             control->SetParent(form);
+             // Made in the loop: realising the window allocates its client area.
+             SoonInTheLoop([form] {
+                 form->HandleNeeded();
+                 GtkAllocation allocation{0, 0, 200, 100};
+                 gtk_widget_size_allocate(gtk_bin_get_child(GTK_BIN(form->Handle())), &allocation);
+             });
+             return std::function<void()>([] {});
+         },
+         "The control cannot be placed."},
+        {"a menu item's activate",
+         [] {
+             auto* item = new TMenuItem(Application);
+             item->OnClick = [](TObject*) { throw Exception("The command failed"); };
+             GtkWidget* widget = item->Handle();
+             SoonInTheLoop([widget] { gtk_menu_item_activate(GTK_MENU_ITEM(widget)); });
+             return std::function<void()>([] {});
+         },
+         "The command failed."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        TearDown();
+        SetUp();
+        const std::function<void()> check = c.arrange();
+        const BoxWatch box = RunUntilTheFailureBox();
+        ASSERT_FALSE(box.late) << "no failure box";
+        EXPECT_EQ(box.message, c.message);
+        check();
+    }
+}
+
+// Holds a reference of its own on each object it is given, and counts their finalisations.
+struct HeldObjects
+{
+    std::vector<GObject*> objects;
+    FinalizeCounter finalized;
+
+    void Hold(gpointer object)
+    {
+        finalized.Watch(object);
+        objects.push_back(G_OBJECT(g_object_ref(object)));
+    }
+};
+
+TEST_F(Bridge, NoCallbackReachesAComponentOnceItIsDestroyedAndItsObjectsAreFinalisedOnce)
+{
+    struct Case
+    {
+        std::string destroyed;
+        std::function<TComponent*()> component;
+        // The toolkit objects the component owns or connects to.
+        std::function<std::vector<gpointer>()> objects;
+    };
+    const Case cases[] = {
+        {"the list", [] { return frmMain->lvVMs; },
+         [] {
+             GtkWidget* tree = frmMain->lvVMs->TreeView();
+             return std::vector<gpointer>{frmMain->lvVMs->Handle(), tree,
+                                          gtk_tree_view_get_model(GTK_TREE_VIEW(tree))};
+         }},
+        {"a menu item", [] { return frmMain->miMoveUp; },
+         [] { return std::vector<gpointer>{frmMain->miMoveUp->Handle()}; }},
+        {"the popup menu", [] { return frmMain->pmVMS; },
+         [] { return std::vector<gpointer>{frmMain->pmVMS->Handle()}; }},
+        {"the form", [] { return frmMain; },
+         [] {
+             return std::vector<gpointer>{
+                 frmMain->Handle(), gtk_bin_get_child(GTK_BIN(frmMain->Handle())),
+                 frmMain->lvVMs->TreeView(), frmMain->pmVMS->Handle(), frmMain->miMoveUp->Handle()};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.destroyed);
+        TearDown();
+        SetUp();
+        ShowMainForm();
+        // The menu's widgets exist once it was first opened.
+        frmMain->pmVMS->Handle();
+
+        TComponent* component = c.component();
+        std::vector<const void*> going{component};
+        for (const TComponent* owned : component->Components())
+            going.push_back(owned);
+        HeldObjects held;
+        for (gpointer object : c.objects())
+            held.Hold(object);
+        delete component;
+        if (component == frmMain)
+            frmMain = nullptr;
+        EXPECT_EQ(Application->MainForm(), frmMain);
+        for (GObject* object : held.objects)
+            for (const void* gone : going)
+                EXPECT_EQ(g_signal_handler_find(object, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr,
+                                                const_cast<void*>(gone)),
+                          0u)
+                    << G_OBJECT_TYPE_NAME(object) << " still calls a destroyed component";
+        EXPECT_EQ(held.finalized.Count(), 0) << "an object went while still held here";
+        for (GObject* object : held.objects)
+            g_object_unref(object);
+        EXPECT_EQ(held.finalized.Count(), static_cast<int>(held.objects.size()));
+    }
+}
+
+} // namespace

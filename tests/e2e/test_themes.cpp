@@ -150,7 +150,7 @@ protected:
         const WindowId window = x_.WaitForClientWindow({"Tool button box", oracle.Pid()}, &oracle);
         const Rect client = x_.ClientGeometry(window);
         // The captions are painted last: once both show, so does everything else.
-        const Image image = x_.WaitForImage(client, "the oracle's drawing", [](const Image& shown) {
+        Image image = x_.WaitForImage(client, "the oracle's drawing", [](const Image& shown) {
             return Crop(shown, {kOracleStartCaption.x, kOracleStartCaption.y, 40, 20})
                            .DistinctColours() > 1 &&
                    Crop(shown, {kOracleExitCaption.x, kOracleExitCaption.y, 40, 20})

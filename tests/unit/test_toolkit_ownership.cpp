@@ -22,10 +22,11 @@ public:
 
 void EmitNotify(gpointer object)
 {
-    GParamSpec* spec = g_param_spec_int("size", nullptr, nullptr, 0, 9, 0, G_PARAM_READWRITE);
-    g_param_spec_ref_sink(spec);
-    g_signal_emit_by_name(object, "notify", spec);
-    g_param_spec_unref(spec);
+    GParamSpec* sizeProperty =
+        g_param_spec_int("size", nullptr, nullptr, 0, 9, 0, G_PARAM_READWRITE);
+    g_param_spec_ref_sink(sizeProperty);
+    g_signal_emit_by_name(object, "notify", sizeProperty);
+    g_param_spec_unref(sizeProperty);
 }
 
 GObject* NewObject(GType type)

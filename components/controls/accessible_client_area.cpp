@@ -247,7 +247,7 @@ constexpr const char* kClickAction = "click";
 gboolean RunClick(gpointer data)
 {
     if (TSpeedButton* button = LiveButton(AsButtonAccessible(data)))
-        GuardedCall([button] { button->Click(); });
+        button->Click();
     return G_SOURCE_REMOVE;
 }
 

@@ -102,7 +102,8 @@ void Remove(GtkContainer* container, GtkWidget* child)
         gtk_widget_queue_resize(GTK_WIDGET(container));
 }
 
-void Forall(GtkContainer* container, GtkCallback callback, gpointer data)
+void Forall(GtkContainer* container, gboolean /*includeInternals*/, GtkCallback callback,
+            gpointer data)
 {
     // The callback may remove the child it is given.
     GList* item = AsClientArea(container)->children;
@@ -113,48 +114,17 @@ void Forall(GtkContainer* container, GtkCallback callback, gpointer data)
     }
 }
 
-// The class functions, called by the toolkit, each through the guard.
-void ClientAreaRealize(GtkWidget* widget)
-{
-    GuardedCall([&] { Realize(widget); });
-}
-
-void ClientAreaSizeRequest(GtkWidget* widget, GtkRequisition* requisition)
-{
-    GuardedCall([&] { SizeRequest(widget, requisition); });
-}
-
-void ClientAreaSizeAllocate(GtkWidget* widget, GtkAllocation* allocation)
-{
-    GuardedCall([&] { SizeAllocate(widget, allocation); });
-}
-
-void ClientAreaAdd(GtkContainer* container, GtkWidget* child)
-{
-    GuardedCall([&] { Add(container, child); });
-}
-
-void ClientAreaRemove(GtkContainer* container, GtkWidget* child)
-{
-    GuardedCall([&] { Remove(container, child); });
-}
-
-void ClientAreaForall(GtkContainer* container, gboolean /*includeInternals*/, GtkCallback callback,
-                      gpointer data)
-{
-    GuardedCall([&] { Forall(container, callback, data); });
-}
-
 void client_area_class_init(ClientAreaClass* klass)
 {
     GtkWidgetClass* widgetClass = GTK_WIDGET_CLASS(klass);
-    widgetClass->realize = ClientAreaRealize;
-    widgetClass->size_request = ClientAreaSizeRequest;
-    widgetClass->size_allocate = ClientAreaSizeAllocate;
+    // Each class function the toolkit calls runs through the guard.
+    widgetClass->realize = GuardedClassFunction<Realize>;
+    widgetClass->size_request = GuardedClassFunction<SizeRequest>;
+    widgetClass->size_allocate = GuardedClassFunction<SizeAllocate>;
     GtkContainerClass* containerClass = GTK_CONTAINER_CLASS(klass);
-    containerClass->add = ClientAreaAdd;
-    containerClass->remove = ClientAreaRemove;
-    containerClass->forall = ClientAreaForall;
+    containerClass->add = GuardedClassFunction<Add>;
+    containerClass->remove = GuardedClassFunction<Remove>;
+    containerClass->forall = GuardedClassFunction<Forall>;
     InstallClientAreaAccessible(widgetClass);
 }
 

@@ -5,6 +5,7 @@
 //
 // Usage: startup-bench [--pairs N] [--warm-up N] [--idle-seconds S] [--counted-runs N]
 //                      [--link-pairs N] [--link-delay-ms D] [--check] PROGRAM FLOOR
+// (--counted-runs 0 leaves the counted runs out.)
 //
 // --check: exit status 1 when a budget of the counted figures is broken (the wall-clock ones
 // are too noisy to fail on).
@@ -962,7 +963,9 @@ constexpr Metric<Measurement> kMetrics[] = {
     {"exec to map", "ms", &Measurement::map, 1, Budget::Unbounded, 0, false},
     {"exec to settled", "ms", &Measurement::settled, 1, Budget::Unbounded, 0, false},
     {"CPU when shown", "ms", &Measurement::cpu, 1, Budget::Unbounded, 0, false},
-    {"USS when settled", "MiB", &Measurement::uss, 1, Budget::Ratio, 1.05, true},
+    // The program's own file is resident beyond the floor's (its code and resources, see
+    // README.md); how much else of the libraries counts as unique depends on what else runs.
+    {"USS when settled", "MiB", &Measurement::uss, 1, Budget::FloorPlus, 0.6, true},
     {"PSS when settled", "MiB", &Measurement::pss, 1, Budget::Unbounded, 0, true},
     {"USS, C++ program beside", "MiB", &Measurement::ussBeside, 1, Budget::Unbounded, 0, true},
     {"PSS, C++ program beside", "MiB", &Measurement::pssBeside, 1, Budget::Unbounded, 0, true},
@@ -1104,7 +1107,7 @@ int Main(int argc, char** argv)
         else if (argument == "--idle-seconds" && i + 1 < argc)
             idleSeconds = std::max(1, std::atoi(argv[++i]));
         else if (argument == "--counted-runs" && i + 1 < argc)
-            countedRuns = std::max(1, std::atoi(argv[++i]));
+            countedRuns = std::max(0, std::atoi(argv[++i]));
         else if (argument == "--link-pairs" && i + 1 < argc)
             linkPairs = std::max(0, std::atoi(argv[++i]));
         else if (argument == "--link-delay-ms" && i + 1 < argc)
@@ -1152,19 +1155,21 @@ int Main(int argc, char** argv)
     std::printf("\nframes equal to the first warm-up's: %s; drawing while idle: %s\n",
                 framesMatch ? "all" : "NOT ALL", quietWhenIdle ? "none" : "SOME");
 
-    std::printf("\nCounted: instructions under callgrind, X waits with the counter preloaded; "
-                "%d run(s) each, alternating\n",
-                countedRuns);
-    std::fflush(stdout);
-    std::vector<Counts> counts[2];
-    for (int run = 0; run < countedRuns; ++run) {
-        for (int which = 0; which < 2; ++which) {
-            Counts& measured = counts[which].emplace_back();
-            bench.CountInstructions(programs[which], measured);
-            bench.CountXWaits(programs[which], measured);
+    if (countedRuns > 0) {
+        std::printf("\nCounted: instructions under callgrind, X waits with the counter preloaded; "
+                    "%d run(s) each, alternating\n",
+                    countedRuns);
+        std::fflush(stdout);
+        std::vector<Counts> counts[2];
+        for (int run = 0; run < countedRuns; ++run) {
+            for (int which = 0; which < 2; ++which) {
+                Counts& measured = counts[which].emplace_back();
+                bench.CountInstructions(programs[which], measured);
+                bench.CountXWaits(programs[which], measured);
+            }
         }
+        PrintMetrics(kCountedMetrics, counts, program, floor, verdict);
     }
-    PrintMetrics(kCountedMetrics, counts, program, floor, verdict);
 
     if (linkPairs > 0) {
         std::string linkDisplay;

@@ -583,10 +583,10 @@ public:
     }
 
 private:
-    // Moves the pointer into the list, then presses the right button there and releases it once
-    // the menu shows (a release where it opened keeps it open); returns the round trips from the
-    // press until the menu is shown and the process still. The menu is then closed by a left
-    // click away from it and the window.
+    // Moves the pointer into the list, then clicks the right button there (the menu opens on the
+    // press; a release this soon after keeps it open, where one after half a second closes it, as
+    // the server's times tell); returns the round trips from the press until the menu is shown
+    // and the process still. The menu is then closed by a left click away from it and the window.
     double RoundTripsToMenu(const Process& process, const std::string& countFile,
                             const Deadline& deadline)
     {
@@ -597,20 +597,22 @@ private:
         AwaitStill(process, deadline);
         const XWaits before = ReadXWaits(countFile, process);
         const int shown = popupsShown_;
+        const int hidden = popupsHidden_;
         XTestFakeButtonEvent(display_, Button3, True, CurrentTime);
+        XTestFakeButtonEvent(display_, Button3, False, CurrentTime);
         XSync(display_, False);
         while (popupsShown_ == shown) {
             if (deadline.Expired())
                 throw Failure(process, "the list's menu to show");
             WaitForEvents(deadline.RemainingMilliseconds(), &process);
         }
-        XTestFakeButtonEvent(display_, Button3, False, CurrentTime);
         AwaitStill(process, deadline);
+        if (popupsHidden_ != hidden)
+            throw DriverError(process.Describe() + " closed its menu on the release of the click");
         const double trips =
             static_cast<double>(ReadXWaits(countFile, process).roundTrips - before.roundTrips);
 
         MovePointer(0, 0);
-        const int hidden = popupsHidden_;
         XTestFakeButtonEvent(display_, Button1, True, CurrentTime);
         XTestFakeButtonEvent(display_, Button1, False, CurrentTime);
         XSync(display_, False);

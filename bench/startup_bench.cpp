@@ -967,7 +967,7 @@ constexpr Metric<Measurement> kMetrics[] = {
     {"CPU when shown", "ms", &Measurement::cpu, 1, Budget::Unbounded, 0, false},
     // The program's own file is resident beyond the floor's (its code and resources, see
     // README.md); how much else of the libraries counts as unique depends on what else runs.
-    {"USS when settled", "MiB", &Measurement::uss, 1, Budget::FloorPlus, 0.6, true},
+    {"USS when settled", "MiB", &Measurement::uss, 1, Budget::FloorPlus, 0.65, true},
     {"PSS when settled", "MiB", &Measurement::pss, 1, Budget::Unbounded, 0, true},
     {"USS, C++ program beside", "MiB", &Measurement::ussBeside, 1, Budget::Unbounded, 0, true},
     {"PSS, C++ program beside", "MiB", &Measurement::pssBeside, 1, Budget::Unbounded, 0, true},

@@ -500,7 +500,11 @@ public:
         m.map = mapped_ - start;
         m.settled = lastDrawing_ - start;
         m.cpu = CpuMilliseconds(process.Pid());
-        m.exit = Leave(process, Deadline(kRunTimeout));
+        // Escape comes to a program that has finished starting, as a user's would: over the link
+        // what it does after its last drawing takes longer than the quiet stretch.
+        const Deadline deadline(kRunTimeout);
+        AwaitStill(process, deadline);
+        m.exit = Leave(process, deadline);
         return m;
     }
 

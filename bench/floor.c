@@ -1,10 +1,10 @@
 /* The floor of the benchmark: the main window made straight through GTK+ 2 the cheapest way,
  * with nothing of our component layer. One 699 x 185 window "Corvanel" at 92,285 with the same
  * size limits and an icon list of a 16 and a 128 px image; a scrolled five-column list at 8,8
- * 595 x 171 with a two-item popup menu made for it (not shown); six buttons without relief, each
- * with a 16 x 16 picture, the first caption bold. Pictures are plain filled pixel buffers.
- * Children are laid out on every resize by the window's anchoring rule. Escape ends it with
- * status 0. Nothing that shows the same window can do much less. */
+ * 595 x 171 with a two-item popup menu shown at the pointer on a right press; six buttons without
+ * relief, each with a 16 x 16 picture, the first caption bold. Pictures are plain filled pixel
+ * buffers. Children are laid out on every resize by the window's anchoring rule. Escape ends it
+ * with status 0. Nothing that shows the same window can do much less. */
 #include <X11/Xatom.h>
 #include <gdk/gdkkeysyms.h>
 #include <gdk/gdkx.h>
@@ -186,6 +186,30 @@ static gboolean key_pressed(GtkWidget* window, GdkEventKey* event, gpointer data
     return TRUE;
 }
 
+/* The menu's top-left corner at the last right press, as the press told it: no round trip to ask
+ * the pointer's place. */
+static gint pressX, pressY;
+
+static void place_at_press(GtkMenu* menu, gint* x, gint* y, gboolean* pushIn, gpointer data)
+{
+    (void)menu;
+    (void)data;
+    *x = pressX;
+    *y = pressY;
+    *pushIn = FALSE;
+}
+
+static gboolean list_pressed(GtkWidget* tree, GdkEventButton* event, gpointer menu)
+{
+    (void)tree;
+    if (event->button != 3 || event->type != GDK_BUTTON_PRESS)
+        return FALSE;
+    pressX = (gint)event->x_root;
+    pressY = (gint)event->y_root;
+    gtk_menu_popup(GTK_MENU(menu), NULL, NULL, place_at_press, NULL, event->button, event->time);
+    return TRUE;
+}
+
 static gboolean delete_requested(GtkWidget* window, GdkEvent* event, gpointer data)
 {
     (void)window;
@@ -240,7 +264,7 @@ int main(int argc, char* argv[])
     }
     gtk_container_add(GTK_CONTAINER(scrolled), tree);
 
-    /* The list's context menu, made with the window and shown only on request. */
+    /* The list's context menu, made with the window and shown on a right press. */
     GtkWidget* menu = gtk_menu_new();
     g_object_ref_sink(menu);
     for (int i = 0; i < 2; ++i) {
@@ -251,6 +275,7 @@ int main(int argc, char* argv[])
         gtk_widget_show(item);
         gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
     }
+    g_signal_connect(tree, "button-press-event", G_CALLBACK(list_pressed), menu);
 
     PangoAttrList* bold = pango_attr_list_new();
     pango_attr_list_insert(bold, pango_attr_weight_new(PANGO_WEIGHT_BOLD));

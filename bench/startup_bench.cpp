@@ -3,8 +3,9 @@
 // counts, for each, what does not depend on the machine's load: instructions (under valgrind's
 // callgrind), X replies and round trips.
 //
-// Usage: startup-bench [--pairs N] [--warm-up N] [--idle-seconds S] [--counted-runs N] [--check]
-//                      PROGRAM FLOOR
+// Usage: startup-bench [--pairs N] [--warm-up N] [--idle-seconds S] [--counted-runs N]
+//                      [--link-pairs N] [--link-delay-ms D] [--check] PROGRAM FLOOR
+// (--counted-runs 0 leaves the counted runs out.)
 //
 // --check: exit status 1 when a budget of the counted figures is broken (the wall-clock ones
 // are too noisy to fail on).
@@ -16,6 +17,8 @@
 //            the client area is then captured and must equal the first warm-up run's capture,
 //            and the idle windows that follow must see no drawing at all;
 //   cpu      user + system time the process has used once settled;
+//   uss, pss its unique and proportional set sizes once settled (smaps_rollup), alone and again
+//            with another C++ program running beside it (companion.cpp), as on a desktop;
 //   rss      its peak resident set (VmHWM) after the idle windows;
 //   wake-ups voluntary + involuntary context switches of all its threads over one idle window;
 //   syscalls system calls of all its threads over a second idle window, counted by strace -c
@@ -27,7 +30,10 @@
 //   instructions from exec to the settled window, per window resize (a scripted series) and per
 //            pointer move over the buttons (another), and from the press of Escape to the end;
 //   replies  X replies received until settled;
-//   trips    blocking round trips until settled.
+//   trips    blocking round trips until settled, from the press of Escape to the end, and from a
+//            right press in the list to the shown menu, the first time and a later time.
+// Last, --link-pairs pairs (3) run over a slow link (slow_link.cpp, --link-delay-ms each way, 20),
+// timed as above: map, settled and Escape to exit as a remote display's user feels them.
 // Under callgrind a phase ends once the process has used no CPU time and drawn nothing for a
 // while: having no timer of its own, it then sleeps until the next event, so a dump taken by
 // vgdb at any moment of that sleep holds the same count.
@@ -43,8 +49,10 @@
 #include <X11/keysym.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -57,6 +65,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -86,6 +95,10 @@ constexpr struct
 // The buttons at the designed size: left, width, height, and the tops.
 constexpr int kButtonLeft = 603, kButtonWidth = 92, kButtonHeight = 22;
 constexpr int kButtonTops[] = {8, 36, 64, 96, 128, 157};
+// A point in the list, where a right press opens its menu.
+constexpr int kListX = 200, kListY = 90;
+// Where the slow link looks for a free display number.
+constexpr int kFirstLinkDisplay = 150, kLastLinkDisplay = 199;
 
 double NowMilliseconds()
 {
@@ -226,6 +239,10 @@ struct Measurement
     double map = 0;
     double settled = 0;
     double cpu = 0;
+    double uss = 0;
+    double pss = 0;
+    double ussBeside = 0;
+    double pssBeside = 0;
     double rss = 0;
     double wakeUps = 0;
     double syscalls = 0;
@@ -250,6 +267,95 @@ struct Counts
     double instructionsToExit = 0;
     double replies = 0;
     double roundTrips = 0;
+    double roundTripsToExit = 0;
+    double roundTripsFirstMenu = 0;
+    double roundTripsLaterMenu = 0;
+};
+
+// Unique (private) and proportional set sizes in MiB, from /proc/PID/smaps_rollup.
+struct SetSizes
+{
+    double unique = 0;
+    double proportional = 0;
+};
+
+SetSizes ReadSetSizes(pid_t pid)
+{
+    const std::string rollup = ReadFile("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    if (rollup.empty())
+        throw DriverError("Cannot read the memory of process " + std::to_string(pid));
+    return {static_cast<double>(StatusField(rollup, "Private_Clean") +
+                                StatusField(rollup, "Private_Dirty") +
+                                StatusField(rollup, "Private_Hugetlb")) /
+                1024.0,
+            static_cast<double>(StatusField(rollup, "Pss")) / 1024.0};
+}
+
+// The replies and round trips the X counter has counted so far.
+struct XWaits
+{
+    std::uint64_t replies = 0;
+    std::uint64_t roundTrips = 0;
+};
+
+XWaits ReadXWaits(const std::string& countFile, const Process& process)
+{
+    std::uint64_t waits[2] = {};
+    std::ifstream in(countFile, std::ios::binary);
+    if (!in.read(reinterpret_cast<char*>(waits), sizeof waits))
+        throw DriverError("The X counter wrote nothing for " + process.Describe());
+    return {waits[0], waits[1]};
+}
+
+// A helper program that tells through a named pipe when it is ready: started, and awaited until
+// it says so. Ended with SIGTERM, so that it can clean up after itself.
+class Helper
+{
+public:
+    Helper(const std::string& folder, const std::string& program,
+           std::vector<std::string> arguments)
+    {
+        const std::string fifo = folder + "/ready." + std::to_string(++started_);
+        if (mkfifo(fifo.c_str(), 0600) != 0)
+            throw DriverError("Cannot make " + fifo);
+        // Opened before the helper starts, without blocking, so that its open for writing finds a
+        // reader.
+        const int ready = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        arguments.insert(arguments.begin(), fifo);
+        process_.emplace(xdriver::ProcessOptions{program, std::move(arguments)});
+        pollfd fds[2] = {{ready, POLLIN, 0}, {process_->ExitNotificationFd(), POLLIN, 0}};
+        const Deadline deadline(kRunTimeout);
+        char byte = 0;
+        while (read(ready, &byte, 1) != 1) {
+            fds[0].revents = fds[1].revents = 0;
+            if (deadline.Expired() || poll(fds, 2, deadline.RemainingMilliseconds()) < 0 ||
+                (fds[1].revents & POLLIN)) {
+                close(ready);
+                unlink(fifo.c_str());
+                throw DriverError(process_->Describe() +
+                                  " did not get ready: " + process_->StandardError());
+            }
+        }
+        close(ready);
+        unlink(fifo.c_str());
+    }
+
+    ~Helper()
+    {
+        if (!process_->ExitedStatus()) {
+            kill(process_->Pid(), SIGTERM);
+            process_->WaitForExit(Deadline(kRunTimeout));
+        }
+    }
+
+    Helper(const Helper&) = delete;
+    Helper& operator=(const Helper&) = delete;
+
+    const Process& Running() const { return *process_; }
+
+private:
+    static inline int started_ = 0;
+    std::optional<Process> process_;
 };
 
 class Bench
@@ -275,8 +381,11 @@ public:
         valgrind_ = FindInPath("valgrind", "count instructions");
         vgdb_ = FindInPath("vgdb", "take callgrind's figures at a chosen moment");
         counter_ = OwnFolder() + "/x-wait-count.so";
-        if (access(counter_.c_str(), R_OK) != 0)
-            throw DriverError("The X counter " + counter_ + " is missing: build bench/ first");
+        companion_ = OwnFolder() + "/companion";
+        slowLink_ = OwnFolder() + "/slow-link";
+        for (const std::string& built : {counter_, companion_, slowLink_})
+            if (access(built.c_str(), R_OK) != 0)
+                throw DriverError(built + " is missing: build bench/ first");
         char folder[] = "/tmp/startup-bench.XXXXXX";
         if (!mkdtemp(folder))
             throw DriverError("Cannot make a folder for the counts");
@@ -309,6 +418,16 @@ public:
             reference = frame;
         outcome.frameMatches = frame == *reference;
 
+        const SetSizes alone = ReadSetSizes(pid);
+        m.uss = alone.unique;
+        m.pss = alone.proportional;
+        {
+            const Helper companion(folder_, companion_, {});
+            const SetSizes beside = ReadSetSizes(pid);
+            m.ussBeside = beside.unique;
+            m.pssBeside = beside.proportional;
+        }
+
         // Idle, untraced: the wake-ups.
         const int drawingsBefore = drawings_;
         const long switchesBefore = ContextSwitches(pid);
@@ -334,23 +453,81 @@ public:
         return outcome;
     }
 
-    // X replies and blocking round trips until settled, counted by the preloaded X counter.
+    // X replies and blocking round trips counted by the preloaded X counter, in two runs: until
+    // settled and from the press of Escape to the end; and from a right press in the list to the
+    // shown menu, twice, then leaving the same way. The menu's run is apart so that the first key
+    // is the first key in both.
     void CountXWaits(const std::string& program, Counts& counts)
     {
-        Forget();
         const std::string countFile = folder_ + "/x-waits";
-        std::filesystem::remove(countFile);
-        Process process(xdriver::ProcessOptions{
-            program, {}, {{"LD_PRELOAD", counter_}, {"X_WAIT_COUNT_FILE", countFile}}});
+        const xdriver::ProcessOptions options{
+            program, {}, {{"LD_PRELOAD", counter_}, {"X_WAIT_COUNT_FILE", countFile}}};
+        const Deadline deadline(kRunTimeout);
+        {
+            Forget();
+            std::filesystem::remove(countFile);
+            Process process(options);
+            AwaitSettled(process);
+            AwaitStill(process, deadline);
+            const XWaits settled = ReadXWaits(countFile, process);
+            counts.replies = static_cast<double>(settled.replies);
+            counts.roundTrips = static_cast<double>(settled.roundTrips);
+            Leave(process, deadline);
+            counts.roundTripsToExit =
+                static_cast<double>(ReadXWaits(countFile, process).roundTrips - settled.roundTrips);
+        }
+        {
+            Forget();
+            std::filesystem::remove(countFile);
+            Process process(options);
+            AwaitSettled(process);
+            AwaitStill(process, deadline);
+            counts.roundTripsFirstMenu = RoundTripsToMenu(process, countFile, deadline);
+            counts.roundTripsLaterMenu = RoundTripsToMenu(process, countFile, deadline);
+            Leave(process, deadline);
+        }
+    }
+
+    // Map, settled and Escape to exit over a slow link: the program talks to the display through
+    // the delaying proxy; this tool watches the real display as always.
+    Measurement RunOverLink(const std::string& program, const std::string& linkDisplay)
+    {
+        Forget();
+        const double start = NowMilliseconds();
+        Process process(xdriver::ProcessOptions{program, {}, {{"DISPLAY", linkDisplay}}});
+        Measurement m;
         AwaitSettled(process);
-        AwaitStill(process, Deadline(kRunTimeout));
-        std::uint64_t waits[2] = {};
-        std::ifstream in(countFile, std::ios::binary);
-        if (!in.read(reinterpret_cast<char*>(waits), sizeof waits))
-            throw DriverError("The X counter wrote nothing for " + process.Describe());
-        counts.replies = static_cast<double>(waits[0]);
-        counts.roundTrips = static_cast<double>(waits[1]);
-        Leave(process, Deadline(kRunTimeout));
+        m.map = mapped_ - start;
+        m.settled = lastDrawing_ - start;
+        m.cpu = CpuMilliseconds(process.Pid());
+        // Escape comes to a program that has finished starting, as a user's would: over the link
+        // what it does after its last drawing takes longer than the quiet stretch.
+        const Deadline deadline(kRunTimeout);
+        AwaitStill(process, deadline);
+        m.exit = Leave(process, deadline);
+        return m;
+    }
+
+    // Starts the slow link on a free display number; its display name is `display`.
+    std::unique_ptr<Helper> StartSlowLink(int delayMilliseconds, std::string& display)
+    {
+        const char* real = std::getenv("DISPLAY");
+        if (!real || real[0] != ':')
+            throw DriverError("The slow link needs a local display (:N), not " +
+                              std::string(real ? real : "none"));
+        const std::string target = "/tmp/.X11-unix/X" + std::to_string(std::atoi(real + 1));
+        for (int number = kFirstLinkDisplay; number <= kLastLinkDisplay; ++number) {
+            const std::string name = std::to_string(number);
+            if (access(("/tmp/.X" + name + "-lock").c_str(), F_OK) == 0 ||
+                access(("/tmp/.X11-unix/X" + name).c_str(), F_OK) == 0)
+                continue;
+            auto link = std::make_unique<Helper>(
+                folder_, slowLink_,
+                std::vector<std::string>{name, target, std::to_string(delayMilliseconds)});
+            display = ":" + name;
+            return link;
+        }
+        throw DriverError("No free display number for the slow link");
     }
 
     // Instructions under callgrind: from exec to the settled window, then the scripted resizes,
@@ -410,6 +587,48 @@ public:
     }
 
 private:
+    // Moves the pointer into the list, then clicks the right button there (the menu opens on the
+    // press; a release this soon after keeps it open, where one after half a second closes it, as
+    // the server's times tell); returns the round trips from the press until the menu is shown
+    // and the process still. The menu is then closed by a left click away from it and the window.
+    double RoundTripsToMenu(const Process& process, const std::string& countFile,
+                            const Deadline& deadline)
+    {
+        int left = 0, top = 0;
+        Window child;
+        XTranslateCoordinates(display_, client_, root_, 0, 0, &left, &top, &child);
+        MovePointer(left + kListX, top + kListY);
+        AwaitStill(process, deadline);
+        const XWaits before = ReadXWaits(countFile, process);
+        const int shown = popupsShown_;
+        const int hidden = popupsHidden_;
+        XTestFakeButtonEvent(display_, Button3, True, CurrentTime);
+        XTestFakeButtonEvent(display_, Button3, False, CurrentTime);
+        XSync(display_, False);
+        while (popupsShown_ == shown) {
+            if (deadline.Expired())
+                throw Failure(process, "the list's menu to show");
+            WaitForEvents(deadline.RemainingMilliseconds(), &process);
+        }
+        AwaitStill(process, deadline);
+        if (popupsHidden_ != hidden)
+            throw DriverError(process.Describe() + " closed its menu on the release of the click");
+        const double trips =
+            static_cast<double>(ReadXWaits(countFile, process).roundTrips - before.roundTrips);
+
+        MovePointer(0, 0);
+        XTestFakeButtonEvent(display_, Button1, True, CurrentTime);
+        XTestFakeButtonEvent(display_, Button1, False, CurrentTime);
+        XSync(display_, False);
+        while (popupsHidden_ == hidden) {
+            if (deadline.Expired())
+                throw Failure(process, "the list's menu to close");
+            WaitForEvents(deadline.RemainingMilliseconds(), &process);
+        }
+        AwaitStill(process, deadline);
+        return trips;
+    }
+
     void MovePointer(int x, int y)
     {
         XTestFakeMotionEvent(display_, DefaultScreen(display_), x, y, CurrentTime);
@@ -523,6 +742,7 @@ private:
             XNextEvent(display_, &event);
         }
         client_ = 0;
+        popups_.clear();
         clientWidth_ = clientHeight_ = 0;
         mapped_ = 0;
         lastDrawing_ = 0;
@@ -566,6 +786,15 @@ private:
             const Window window = event.xcreatewindow.window;
             XSelectInput(display_, window, StructureNotifyMask);
             damages_[window] = XDamageCreate(display_, window, XDamageReportNonEmpty);
+        } else if (event.type == MapNotify && event.xmap.override_redirect &&
+                   event.xmap.event == root_) {
+            // A menu (or any other popup) of whichever client: only the measured one makes any
+            // while it runs.
+            popups_.push_back(event.xmap.window);
+            ++popupsShown_;
+        } else if (event.type == UnmapNotify && event.xunmap.event == root_ &&
+                   std::erase(popups_, event.xunmap.window) > 0) {
+            ++popupsHidden_;
         } else if (event.type == MapNotify && !client_ && damages_.contains(event.xmap.window)) {
             const Window window = event.xmap.window;
             if (Title(window) == kTitle) {
@@ -691,12 +920,18 @@ private:
     std::string strace_;
     std::string valgrind_;
     std::string vgdb_;
-    // The X counter loaded into the programs, and where the counted runs leave their files.
+    // The X counter loaded into the programs, the other C++ program run beside them, the slow
+    // link, and where the counted runs leave their files.
     std::string counter_;
+    std::string companion_;
+    std::string slowLink_;
     std::string folder_;
     int countedRuns_ = 0;
     std::map<Window, Damage> damages_;
     Window client_ = 0;
+    std::vector<Window> popups_;
+    int popupsShown_ = 0;
+    int popupsHidden_ = 0;
     unsigned clientWidth_ = 0;
     unsigned clientHeight_ = 0;
     double mapped_ = 0;
@@ -704,12 +939,15 @@ private:
     int drawings_ = 0;
 };
 
-// How a figure's budget is judged: its ratio to the floor's, or its value, which must be 0.
+// How a figure's budget is judged: its ratio to the floor's, or its value, which must be 0, at
+// most the limit, or at most the floor's and the limit.
 enum class Budget
 {
     Unbounded,
     Ratio,
     Zero,
+    AtMost,
+    FloorPlus,
 };
 
 // One figure of a run record, in `unit` once divided by `scale`.
@@ -731,6 +969,12 @@ constexpr Metric<Measurement> kMetrics[] = {
     {"exec to map", "ms", &Measurement::map, 1, Budget::Unbounded, 0, false},
     {"exec to settled", "ms", &Measurement::settled, 1, Budget::Unbounded, 0, false},
     {"CPU when shown", "ms", &Measurement::cpu, 1, Budget::Unbounded, 0, false},
+    // The program's own file is resident beyond the floor's (its code and resources, see
+    // README.md); how much else of the libraries counts as unique depends on what else runs.
+    {"USS when settled", "MiB", &Measurement::uss, 1, Budget::FloorPlus, 0.65, true},
+    {"PSS when settled", "MiB", &Measurement::pss, 1, Budget::Unbounded, 0, true},
+    {"USS, C++ program beside", "MiB", &Measurement::ussBeside, 1, Budget::Unbounded, 0, true},
+    {"PSS, C++ program beside", "MiB", &Measurement::pssBeside, 1, Budget::Unbounded, 0, true},
     {"peak RSS", "MiB", &Measurement::rss, 1, Budget::Ratio, 1.05, true},
     {"idle wake-ups", "", &Measurement::wakeUps, 1, Budget::Zero, 0, true},
     {"idle syscalls", "", &Measurement::syscalls, 1, Budget::Zero, 0, true},
@@ -745,20 +989,39 @@ constexpr Metric<Counts> kCountedMetrics[] = {
     {"instructions per move", "k", &Counts::instructionsPerMove, 1e3, Budget::Unbounded, 0, true},
     {"instructions Escape to end", "M", &Counts::instructionsToExit, 1e6, Budget::Unbounded, 0,
      true},
-    {"X replies until settled", "", &Counts::replies, 1, Budget::Ratio, 1.0, true},
-    {"round trips until settled", "", &Counts::roundTrips, 1, Budget::Ratio, 1.0, true},
+    // The program asks, after its first paint, for what the first key needs (see README.md):
+    // ten replies in six round trips more than the floor, which asks at the first key instead.
+    {"X replies until settled", "", &Counts::replies, 1, Budget::FloorPlus, 10, true},
+    {"round trips until settled", "", &Counts::roundTrips, 1, Budget::FloorPlus, 6, true},
+    {"round trips Escape to end", "", &Counts::roundTripsToExit, 1, Budget::AtMost, 3, true},
+    {"round trips to first menu", "", &Counts::roundTripsFirstMenu, 1, Budget::Ratio, 1.0, true},
+    {"round trips to later menu", "", &Counts::roundTripsLaterMenu, 1, Budget::Ratio, 1.0, true},
+};
+
+// Over the slow link: what a remote display's user waits for; wall clock, so never failing.
+constexpr Metric<Measurement> kLinkMetrics[] = {
+    {"exec to map", "ms", &Measurement::map, 1, Budget::Unbounded, 0, false},
+    {"exec to settled", "ms", &Measurement::settled, 1, Budget::Unbounded, 0, false},
+    {"Escape to exit", "ms", &Measurement::exit, 1, Budget::Unbounded, 0, false},
 };
 
 // "<= 1.05: met", "0: OVER" or nothing; clears `met` when the budget is broken.
-std::string JudgeBudget(Budget budget, double limit, double value, double ratio, bool& met)
+std::string JudgeBudget(Budget budget, double limit, double value, double floorValue, bool& met)
 {
     char text[32] = "";
     if (budget == Budget::Zero) {
         met = value == 0;
         std::snprintf(text, sizeof text, "0: %s", met ? "met" : "OVER");
     } else if (budget == Budget::Ratio) {
+        const double ratio = floorValue > 0 ? value / floorValue : 0;
         met = ratio <= limit;
         std::snprintf(text, sizeof text, "<= %.2f: %s", limit, met ? "met" : "OVER");
+    } else if (budget == Budget::AtMost) {
+        met = value <= limit;
+        std::snprintf(text, sizeof text, "<= %g (value): %s", limit, met ? "met" : "OVER");
+    } else if (budget == Budget::FloorPlus) {
+        met = value <= floorValue + limit;
+        std::snprintf(text, sizeof text, "<= floor + %g: %s", limit, met ? "met" : "OVER");
     } else {
         met = true;
     }
@@ -807,7 +1070,7 @@ void PrintMetrics(const Metric<Record> (&metrics)[Count], const std::vector<Reco
             summaries[1].median > 0 ? summaries[0].median / summaries[1].median : 0;
         bool met = true;
         const std::string budget =
-            JudgeBudget(metric.budget, metric.limit, summaries[0].median, ratio, met);
+            JudgeBudget(metric.budget, metric.limit, summaries[0].median, summaries[1].median, met);
         verdict.withinBudget = verdict.withinBudget && met;
         if (metric.counted)
             verdict.countedWithinBudget = verdict.countedWithinBudget && met;
@@ -838,6 +1101,8 @@ int Main(int argc, char** argv)
     int idleSeconds = 3;
     bool check = false;
     int countedRuns = 3;
+    int linkPairs = 3;
+    int linkDelay = 20;
     std::vector<std::string> programs;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
@@ -848,7 +1113,11 @@ int Main(int argc, char** argv)
         else if (argument == "--idle-seconds" && i + 1 < argc)
             idleSeconds = std::max(1, std::atoi(argv[++i]));
         else if (argument == "--counted-runs" && i + 1 < argc)
-            countedRuns = std::max(1, std::atoi(argv[++i]));
+            countedRuns = std::max(0, std::atoi(argv[++i]));
+        else if (argument == "--link-pairs" && i + 1 < argc)
+            linkPairs = std::max(0, std::atoi(argv[++i]));
+        else if (argument == "--link-delay-ms" && i + 1 < argc)
+            linkDelay = std::max(0, std::atoi(argv[++i]));
         else if (argument == "--check")
             check = true;
         else
@@ -857,7 +1126,7 @@ int Main(int argc, char** argv)
     if (programs.size() != 2) {
         std::fprintf(stderr,
                      "Usage: %s [--pairs N] [--warm-up N] [--idle-seconds S] [--counted-runs N] "
-                     "[--check] PROGRAM FLOOR\n",
+                     "[--link-pairs N] [--link-delay-ms D] [--check] PROGRAM FLOOR\n",
                      argv[0]);
         return 2;
     }
@@ -892,22 +1161,37 @@ int Main(int argc, char** argv)
     std::printf("\nframes equal to the first warm-up's: %s; drawing while idle: %s\n",
                 framesMatch ? "all" : "NOT ALL", quietWhenIdle ? "none" : "SOME");
 
-    std::printf("\nCounted: instructions under callgrind, X waits with the counter preloaded; "
-                "%d run(s) each, alternating\n",
-                countedRuns);
-    std::fflush(stdout);
-    std::vector<Counts> counts[2];
-    for (int run = 0; run < countedRuns; ++run) {
-        for (int which = 0; which < 2; ++which) {
-            Counts& measured = counts[which].emplace_back();
-            bench.CountInstructions(programs[which], measured);
-            bench.CountXWaits(programs[which], measured);
+    if (countedRuns > 0) {
+        std::printf("\nCounted: instructions under callgrind, X waits with the counter preloaded; "
+                    "%d run(s) each, alternating\n",
+                    countedRuns);
+        std::fflush(stdout);
+        std::vector<Counts> counts[2];
+        for (int run = 0; run < countedRuns; ++run) {
+            for (int which = 0; which < 2; ++which) {
+                Counts& measured = counts[which].emplace_back();
+                bench.CountInstructions(programs[which], measured);
+                bench.CountXWaits(programs[which], measured);
+            }
         }
+        PrintMetrics(kCountedMetrics, counts, program, floor, verdict);
     }
-    PrintMetrics(kCountedMetrics, counts, program, floor, verdict);
+
+    if (linkPairs > 0) {
+        std::string linkDisplay;
+        const std::unique_ptr<Helper> link = bench.StartSlowLink(linkDelay, linkDisplay);
+        std::printf("\nOver a slow link (%d ms each way, display %s): %d pairs, alternating\n",
+                    linkDelay, linkDisplay.c_str(), linkPairs);
+        std::fflush(stdout);
+        std::vector<Measurement> overLink[2];
+        for (int run = 0; run < linkPairs; ++run)
+            for (int which = 0; which < 2; ++which)
+                overLink[which].push_back(bench.RunOverLink(programs[which], linkDisplay));
+        PrintMetrics(kLinkMetrics, overLink, program, floor, verdict);
+    }
 
     std::printf("\n%s\n", verdict.withinBudget ? "Within budget." : "Over budget.");
-    std::printf("Counted figures (peak RSS, idle, instructions to settled, X waits): %s\n",
+    std::printf("Counted figures (memory, idle, instructions to settled, X waits): %s\n",
                 verdict.countedWithinBudget ? "within budget." : "OVER BUDGET.");
     return check && !verdict.countedWithinBudget ? 1 : 0;
 }

@@ -2,6 +2,7 @@
 
 #include "components/controls/client_area.h"
 #include "components/controls/control_classes.h"
+#include "components/controls/keyboard.h"
 #include "components/controls/window_icon.h"
 #include "components/core/ascii.h"
 #include "components/core/diagnostic_log.h"
@@ -215,5 +216,6 @@ gboolean TForm::DeleteRequested(GdkEvent*)
 gboolean TForm::ClientExposed(GdkEventExpose* event)
 {
     PaintControls(event);
+    PrepareKeyboardAfterPainting(event->window);
     return FALSE;
 }

@@ -1,10 +1,11 @@
 #include "components/controls/keyboard.h"
 
+#include "components/core/guarded_call.h"
+
 #include <gdk/gdkkeysyms.h>
 #include <gdk/gdkx.h>
 
-#include <X11/XKBlib.h>
-#include <X11/keysym.h>
+#include <iterator>
 
 TWord VirtualKeyOf(guint keyval)
 {
@@ -81,25 +82,70 @@ namespace {
 
 // Whether the left logo key went down, and not up since, in a key event this program received.
 bool leftLogoPressed = false;
+bool keyboardPreparationScheduled = false;
+
+// The key code of the left logo key in the toolkit's keyboard map; 0 when no key has it.
+guint LeftLogoKeyCode(GdkKeymap* keymap)
+{
+    GdkKeymapKey* keys = nullptr;
+    gint count = 0;
+    guint code = 0;
+    if (gdk_keymap_get_entries_for_keyval(keymap, GDK_Super_L, &keys, &count) && count > 0)
+        code = keys[0].keycode;
+    g_free(keys);
+    return code;
+}
 
 bool LeftLogoKeyDownOnKeyboard(GdkWindow* window)
 {
-    Display* display = GDK_WINDOW_XDISPLAY(window);
-    const KeyCode code = XKeysymToKeycode(display, XK_Super_L);
+    const guint code =
+        LeftLogoKeyCode(gdk_keymap_get_for_display(gdk_drawable_get_display(window)));
     if (code == 0)
         return false;
     char keys[32];
-    XQueryKeymap(display, keys);
+    XQueryKeymap(GDK_WINDOW_XDISPLAY(window), keys);
     return (keys[code / 8] & (1 << (code % 8))) != 0;
 }
 
-// Whether the modifier the left logo key sets was held when the event happened. The state says
-// so for the moment of the event, where the keyboard can only be asked about the moment of the
-// question. A keyboard that maps no modifier to the key leaves the question open (true).
+// Whether the modifier the logo keys set was held when the event happened. The state says so
+// for the moment of the event, where the keyboard can only be asked about the moment of the
+// question. The toolkit's keyboard map, which translated the event already, tells which real
+// modifier that is; a map that gives the logo keys none leaves the question open (true).
 bool LogoModifierHeld(const GdkEventKey& event)
 {
-    const unsigned mask = XkbKeysymToModifiers(GDK_WINDOW_XDISPLAY(event.window), XK_Super_L);
+    GdkModifierType logo = GDK_SUPER_MASK;
+    gdk_keymap_map_virtual_modifiers(
+        gdk_keymap_get_for_display(gdk_drawable_get_display(event.window)), &logo);
+    const unsigned mask =
+        logo & (GDK_MOD1_MASK | GDK_MOD2_MASK | GDK_MOD3_MASK | GDK_MOD4_MASK | GDK_MOD5_MASK);
     return mask == 0 || (event.state & mask) != 0;
+}
+
+void PrepareKeyboard(GdkWindow* window)
+{
+    GdkDisplay* display = gdk_drawable_get_display(window);
+    // Asked together, in one round trip; the toolkit then finds them in the library's cache of
+    // atoms instead of asking for each at the first key: the virtual modifiers the keyboard map
+    // names, and what the window manager check reads.
+    static char meta[] = "Meta", super[] = "Super", hyper[] = "Hyper",
+                check[] = "_NET_SUPPORTING_WM_CHECK", supported[] = "_NET_SUPPORTED",
+                userTimeWindow[] = "_NET_WM_USER_TIME_WINDOW";
+    char* names[] = {meta, super, hyper, check, supported, userTimeWindow};
+    Atom atoms[std::size(names)];
+    XInternAtoms(GDK_DISPLAY_XDISPLAY(display), names, static_cast<int>(std::size(names)), False,
+                 atoms);
+    // The keyboard map, through which the toolkit translates every key event.
+    LeftLogoKeyCode(gdk_keymap_get_for_display(display));
+    // Every key or button press records its time for the window manager, on a window of the
+    // manager's choice: whether it supports that is asked once.
+    gdk_x11_screen_supports_net_wm_hint(gdk_drawable_get_screen(window),
+                                        gdk_atom_intern_static_string("_NET_WM_USER_TIME_WINDOW"));
+}
+
+gboolean PrepareKeyboardWhenIdle(gpointer window)
+{
+    GuardedCall([window] { PrepareKeyboard(static_cast<GdkWindow*>(window)); });
+    return FALSE;
 }
 
 } // namespace
@@ -129,4 +175,14 @@ void NoteKeyFocusLeft()
 {
     // The release may now go to another window; from here on the keyboard itself is asked.
     leftLogoPressed = false;
+}
+
+void PrepareKeyboardAfterPainting(GdkWindow* window)
+{
+    if (keyboardPreparationScheduled)
+        return;
+    keyboardPreparationScheduled = true;
+    // At idle priority: after the paint and everything else the toolkit has pending.
+    g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, PrepareKeyboardWhenIdle, g_object_ref(window),
+                    g_object_unref);
 }

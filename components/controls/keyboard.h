@@ -19,3 +19,9 @@ TShiftState ShiftStateOf(const GdkEventKey& event);
 void NoteKeyEvent(const GdkEventKey& event);
 // The keys lost the focus: what they followed of the left logo key may no longer hold.
 void NoteKeyFocusLeft();
+
+// Once a window of the program has painted, gets from the server, once per process, what the
+// toolkit needs for the first key or button press (the keyboard map, the window manager's list
+// of supported hints and the atoms both name), so that a user's first key costs no waits for the
+// server. Done when the toolkit has nothing more pending, after the paint, never on a timer.
+void PrepareKeyboardAfterPainting(GdkWindow* window);

@@ -5,7 +5,6 @@
 #include "components/controls/mouse_capture.h"
 #include "components/core/guarded_call.h"
 #include "components/pictures/image_list.h"
-#include "components/pictures/pixbuf.h"
 #include "components/streaming/description_reader.h"
 
 #include <gdk/gdkkeysyms.h>
@@ -74,7 +73,7 @@ bool TListColumn::SetProperty(const TDescriptionProperty& property, TDescription
                                                            {"taRightJustify", taRightJustify},
                                                            {"taCenter", taCenter}});
     else if (path == "ImageIndex")
-        imageIndex = reader.Integer(value, -1, 32767);
+        reader.Integer(value, -1, 32767);
     else
         return false;
     return true;
@@ -111,8 +110,8 @@ bool TListView::SetProperty(const TDescriptionProperty& property, TDescriptionRe
             columns_.push_back(std::move(column));
         }
     } else if (path == "ViewStyle") {
-        // Rows and columns under headers is the one style this list draws.
-        viewStyle_ = reader.Enumeration<TViewStyle>(value, {{"vsReport", vsReport}});
+        // Rows and columns under headers is the one style this list draws, so the one accepted.
+        reader.Enumeration<TViewStyle>(value, {{"vsReport", vsReport}});
     } else if (path == "ScrollBars") {
         scrollBars_ =
             reader.Enumeration<TScrollStyle>(value, {{"ssNone", ssNone},
@@ -125,12 +124,12 @@ bool TListView::SetProperty(const TDescriptionProperty& property, TDescriptionRe
     } else if (path == "DragMode") {
         dragMode_ = reader.Enumeration<TDragMode>(
             value, {{"dmManual", dmManual}, {"dmAutomatic", dmAutomatic}});
-    } else if (path == "RowSelect") {
-        rowSelect_ = reader.Boolean(value);
+    } else if (path == "RowSelect" || path == "HideSelection") {
+        // Accepted and ignored: the tree view always selects whole rows and always shows the
+        // selection, and the list holds no rows to select.
+        reader.Boolean(value);
     } else if (path == "ReadOnly") {
         readOnly_ = reader.Boolean(value);
-    } else if (path == "HideSelection") {
-        hideSelection_ = reader.Boolean(value);
     } else if (path == "MultiSelect") {
         multiSelect_ = reader.Boolean(value);
     } else if (path == "ShowColumnHeaders") {
@@ -180,10 +179,6 @@ GtkWidget* TListView::CreateWidget()
         AppendColumn(*columns_[i], static_cast<int>(i));
     // Headers react to the pointer; a click sorts nothing.
     gtk_tree_view_set_headers_clickable(tree, columnClick_);
-
-    if (smallImages_)
-        for (const TRgbaImage& image : smallImages_->Images())
-            smallPixbufs_.push_back(PixbufFromImage(image));
 
     gtk_container_add(GTK_CONTAINER(scrolled), treeView_);
     gtk_widget_show(treeView_);

@@ -42,7 +42,8 @@ enum TDragMode
     dmAutomatic
 };
 
-// One column of a list view: a picture cell and a text cell under a clickable header.
+// One column of a list view: a picture cell and a text cell under a clickable header. The
+// header's picture (ImageIndex) is accepted and ignored: headers show their caption only.
 class TListColumn : public TPersistent
 {
 public:
@@ -55,7 +56,6 @@ public:
     int maxWidth = 0;
     bool autoSize = false;
     TAlignment alignment = taLeftJustify;
-    int imageIndex = -1;
 };
 
 class TListView : public TWinControl
@@ -90,12 +90,9 @@ private:
     void ShowDragCursor(guint32 time);
 
     std::vector<std::unique_ptr<TListColumn>> columns_;
-    TViewStyle viewStyle_ = vsIcon;
     TScrollStyle scrollBars_ = ssBoth;
     TDragMode dragMode_ = dmManual;
-    bool rowSelect_ = false;
     bool readOnly_ = false;
-    bool hideSelection_ = true;
     bool multiSelect_ = false;
     bool showColumnHeaders_ = true;
     bool columnClick_ = true;
@@ -104,7 +101,6 @@ private:
     // Inside the scrolled frame, which the component owns.
     GtkWidget* treeView_ = nullptr;
     TObjectRef<GtkListStore> store_;
-    std::vector<TObjectRef<GdkPixbuf>> smallPixbufs_;
     bool dragging_ = false;
     GdkWindow* dragWindow_ = nullptr;
 };

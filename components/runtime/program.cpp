@@ -38,6 +38,10 @@ void StartToolkit(int& argc, char**& argv)
 {
     // Without a display the toolkit reports it and ends the process itself.
     gtk_init(&argc, &argv);
+    // Nothing in the program's windows has a tooltip. Left on, the toolkit makes its tooltip
+    // window at the first pointer event over any of them, whenever that comes: during start-up
+    // in some runs, at the first touch of the pointer in others.
+    g_object_set(gtk_settings_get_default(), "gtk-enable-tooltips", FALSE, nullptr);
     // A resource file can load code: without the executable's path there is none to read.
     const std::string resourceFile = ResourceFileBeside(ExecutablePath());
     if (!resourceFile.empty() && g_file_test(resourceFile.c_str(), G_FILE_TEST_IS_REGULAR))

@@ -1,8 +1,8 @@
 // Controls: components with a place inside a parent's client area.
 #pragma once
 
-#include "components/core/component.h"
 #include "components/core/geometry.h"
+#include "components/streaming/component.h"
 
 #include <string>
 

@@ -3,8 +3,8 @@
 
 #include "components/controls/win_control.h"
 #include "components/core/events.h"
-#include "components/core/object.h"
 #include "components/core/object_ref.h"
+#include "components/streaming/persistent.h"
 
 #include <memory>
 #include <string>

@@ -43,6 +43,9 @@ protected:
     void RemovalNotice(TComponent& component) override;
 
 private:
+    // Reads Left, Top, Width or Height into the designed rectangle; false for any other property.
+    bool ReadDesignedBounds(const TDescriptionProperty& property, TDescriptionReader& reader);
+
     TWinControl* parent_ = nullptr;
     TRect designed_;
     TRect bounds_;

@@ -84,6 +84,7 @@ private:
     gboolean ButtonReleased(GdkEventButton* event);
     gboolean PointerMoved(GdkEventMotion* event);
     gboolean GrabBroken(GdkEventGrabBroken* event);
+    void GrabNotified(gboolean wasGrabbed);
     gboolean PopupMenuRequested();
     void BeginDrag(GdkWindow* window, guint32 time);
     void EndDrag(guint32 time);
@@ -107,4 +108,6 @@ private:
     std::vector<TObjectRef<GdkPixbuf>> smallPixbufs_;
     bool dragging_ = false;
     GdkWindow* dragWindow_ = nullptr;
+    // When the drag last grabbed the pointer.
+    guint32 dragGrabTime_ = GDK_CURRENT_TIME;
 };

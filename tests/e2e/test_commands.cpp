@@ -576,6 +576,9 @@ TEST_P(GrabLoss, EndsThePressWithoutAClickAndItsPointerGoes)
 
     // The list keeps the keyboard focus: its menu opens and takes the mouse.
     const WindowId menu = OpenMenuWith(program, {}, XK_Menu);
+    // Once the program has answered, it has seen the press lose the mouse; the menu keeps it.
+    x_.Ping(window, &program);
+    EXPECT_TRUE(x_.PointerIsGrabbed()) << "the menu lost the pointer";
     if (given.holder == Holder::ExitButton) {
         WaitUntilAll(window, exitPlain, kBackground, "Exit to give up its pressed look");
     } else {

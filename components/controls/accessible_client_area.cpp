@@ -1,7 +1,7 @@
 #include "components/controls/accessible_client_area.h"
 
 #include "components/controls/client_area.h"
-#include "components/controls/speed_button.h"
+#include "components/controls/graphic_control.h"
 #include "components/controls/win_control.h"
 #include "components/core/guarded_call.h"
 
@@ -41,10 +41,10 @@ TWinControl* LiveHost(GtkWidget* area)
     return host && !host->Destroying() ? host : nullptr;
 }
 
-TSpeedButton* AsShownButton(TControl* control)
+TGraphicControl* AsShownButton(TControl* control)
 {
-    auto* button = dynamic_cast<TSpeedButton*>(control);
-    return button && button->Visible() ? button : nullptr;
+    auto* graphic = dynamic_cast<TGraphicControl*>(control);
+    return graphic && graphic->IsPushButton() && graphic->Visible() ? graphic : nullptr;
 }
 
 int ButtonCount(const TWinControl& host)
@@ -56,20 +56,20 @@ int ButtonCount(const TWinControl& host)
     return count;
 }
 
-TSpeedButton* NthButton(const TWinControl& host, int index)
+TGraphicControl* NthButton(const TWinControl& host, int index)
 {
     for (TControl* control : host.Controls())
-        if (TSpeedButton* button = AsShownButton(control); button && index-- == 0)
+        if (TGraphicControl* button = AsShownButton(control); button && index-- == 0)
             return button;
     return nullptr;
 }
 
 // The button's place among the shown buttons; -1 when it is not one of them (any more).
-int ButtonIndex(const TWinControl& host, const TSpeedButton* button)
+int ButtonIndex(const TWinControl& host, const TGraphicControl* button)
 {
     int index = 0;
     for (TControl* control : host.Controls()) {
-        if (TSpeedButton* shown = AsShownButton(control)) {
+        if (TGraphicControl* shown = AsShownButton(control)) {
             if (shown == button)
                 return index;
             ++index;
@@ -87,7 +87,7 @@ struct ButtonAccessible
     AtkObject* container;
     // Which button this object stands for. Only compared with the area's buttons, and used only
     // while it is one of them.
-    TSpeedButton* button;
+    TGraphicControl* button;
 };
 
 struct ButtonAccessibleClass
@@ -112,7 +112,7 @@ ButtonAccessible* AsButtonAccessible(gpointer object)
 }
 
 // The button, while the form shows it; nullptr once the object is defunct.
-TSpeedButton* LiveButton(ButtonAccessible* self)
+TGraphicControl* LiveButton(ButtonAccessible* self)
 {
     TWinControl* host = LiveHost(AreaOf(self->container));
     return host && ButtonIndex(*host, self->button) >= 0 ? self->button : nullptr;
@@ -136,7 +136,7 @@ void ButtonAccessibleFinalize(GObject* object)
 
 const gchar* ButtonName(AtkObject* object)
 {
-    TSpeedButton* button = LiveButton(AsButtonAccessible(object));
+    TGraphicControl* button = LiveButton(AsButtonAccessible(object));
     return button ? button->Caption().c_str() : nullptr;
 }
 
@@ -160,7 +160,7 @@ AtkStateSet* ButtonStates(AtkObject* object)
 {
     AtkStateSet* states = ATK_OBJECT_CLASS(button_accessible_parent_class)->ref_state_set(object);
     ButtonAccessible* self = AsButtonAccessible(object);
-    TSpeedButton* button = LiveButton(self);
+    TGraphicControl* button = LiveButton(self);
     if (!button) {
         atk_state_set_add_state(states, ATK_STATE_DEFUNCT);
         return states;
@@ -192,7 +192,7 @@ void ButtonExtents(AtkComponent* component, gint* x, gint* y, gint* width, gint*
 {
     *x = *y = *width = *height = -1;
     ButtonAccessible* self = AsButtonAccessible(component);
-    TSpeedButton* button = LiveButton(self);
+    TGraphicControl* button = LiveButton(self);
     GtkWidget* area = AreaOf(self->container);
     if (!button || !gtk_widget_get_realized(area))
         return;
@@ -246,14 +246,14 @@ constexpr const char* kClickAction = "click";
 
 gboolean RunClick(gpointer data)
 {
-    if (TSpeedButton* button = LiveButton(AsButtonAccessible(data)))
+    if (TGraphicControl* button = LiveButton(AsButtonAccessible(data)))
         button->Click();
     return G_SOURCE_REMOVE;
 }
 
 gboolean ButtonDoAction(AtkAction* action, gint index)
 {
-    TSpeedButton* button = LiveButton(AsButtonAccessible(action));
+    TGraphicControl* button = LiveButton(AsButtonAccessible(action));
     if (index != 0 || !button || !button->Enabled())
         return FALSE;
     // The assistive tool gets its reply first; the click runs from the event loop, where a
@@ -288,7 +288,7 @@ GPtrArray* ButtonObjects(AtkObject* container)
     return static_cast<GPtrArray*>(g_object_get_qdata(G_OBJECT(container), ButtonObjectsQuark()));
 }
 
-AtkObject* ButtonObjectFor(AtkObject* container, TSpeedButton* button)
+AtkObject* ButtonObjectFor(AtkObject* container, TGraphicControl* button)
 {
     GPtrArray* objects = ButtonObjects(container);
     for (guint i = 0; i < objects->len; ++i)
@@ -315,7 +315,7 @@ AtkObject* ContainerRefChild(AtkObject* container, gint index)
     if (index < widgets)
         return containerParentClass->ref_child(container, index);
     TWinControl* host = LiveHost(AreaOf(container));
-    TSpeedButton* button = host ? NthButton(*host, index - widgets) : nullptr;
+    TGraphicControl* button = host ? NthButton(*host, index - widgets) : nullptr;
     return button ? ATK_OBJECT(g_object_ref(ButtonObjectFor(container, button))) : nullptr;
 }
 
@@ -331,12 +331,17 @@ void AreaDestroyed(GtkWidget*, gpointer data)
     }
 }
 
+void ReleaseButtonObjects(gpointer objects)
+{
+    g_ptr_array_unref(static_cast<GPtrArray*>(objects));
+}
+
 void ContainerInitialize(AtkObject* container, gpointer widget)
 {
     containerParentClass->initialize(container, widget);
     g_object_set_qdata_full(G_OBJECT(container), ButtonObjectsQuark(),
                             g_ptr_array_new_with_free_func(g_object_unref),
-                            reinterpret_cast<GDestroyNotify>(g_ptr_array_unref));
+                            GuardedClassFunction<ReleaseButtonObjects>);
     g_signal_connect_object(widget, "destroy", G_CALLBACK(GuardedClassFunction<AreaDestroyed>),
                             container, GConnectFlags(0));
 }

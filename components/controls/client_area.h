@@ -1,5 +1,5 @@
-// The client area of a form: a container widget with a window of its own that leaves the
-// placement of its children to its host control. It asks for no size of its own, so the
+// The client area of a form: the toolkit's fixed container with a window of its own, which leaves
+// the placement of its children to its host control. It asks for no size of its own, so the
 // children's size requests never drive the window's size; the window's limits come from the
 // form's constraints alone.
 #pragma once

@@ -44,18 +44,14 @@ void TControl::SetBounds(const TRect& bounds)
 
 bool TControl::SetProperty(const TDescriptionProperty& property, TDescriptionReader& reader)
 {
+    if (ReadDesignedBounds(property, reader)) {
+        // Until its parent lays it out, the control is where the description puts it.
+        bounds_ = designed_;
+        return true;
+    }
     const std::string& path = property.path;
     const TDescriptionValue& value = property.value;
-    // Positions may be negative (off to the left or top); sizes may not.
-    if (path == "Left")
-        designed_.left = reader.Integer(value, -32768, 32767);
-    else if (path == "Top")
-        designed_.top = reader.Integer(value, -32768, 32767);
-    else if (path == "Width")
-        designed_.width = reader.Integer(value, 0, 32767);
-    else if (path == "Height")
-        designed_.height = reader.Integer(value, 0, 32767);
-    else if (path == "Anchors")
+    if (path == "Anchors")
         anchors_ = reader.SetOf<TAnchors>(
             value,
             {{"akLeft", akLeft}, {"akTop", akTop}, {"akRight", akRight}, {"akBottom", akBottom}});
@@ -77,6 +73,23 @@ bool TControl::SetProperty(const TDescriptionProperty& property, TDescriptionRea
         enabled_ = reader.Boolean(value);
     else
         return TComponent::SetProperty(property, reader);
-    bounds_ = designed_;
+    return true;
+}
+
+bool TControl::ReadDesignedBounds(const TDescriptionProperty& property, TDescriptionReader& reader)
+{
+    const std::string& path = property.path;
+    const TDescriptionValue& value = property.value;
+    // Positions may be negative (off to the left or top); sizes may not.
+    if (path == "Left")
+        designed_.left = reader.Integer(value, -32768, 32767);
+    else if (path == "Top")
+        designed_.top = reader.Integer(value, -32768, 32767);
+    else if (path == "Width")
+        designed_.width = reader.Integer(value, 0, 32767);
+    else if (path == "Height")
+        designed_.height = reader.Integer(value, 0, 32767);
+    else
+        return false;
     return true;
 }

@@ -1,8 +1,8 @@
 // Controls: components with a place inside a parent's client area.
 #pragma once
 
-#include "components/core/component.h"
 #include "components/core/geometry.h"
+#include "components/streaming/component.h"
 
 #include <string>
 
@@ -43,6 +43,9 @@ protected:
     void RemovalNotice(TComponent& component) override;
 
 private:
+    // Reads Left, Top, Width or Height into the designed rectangle; false for any other property.
+    bool ReadDesignedBounds(const TDescriptionProperty& property, TDescriptionReader& reader);
+
     TWinControl* parent_ = nullptr;
     TRect designed_;
     TRect bounds_;

@@ -2,7 +2,9 @@
 
 #include "components/controls/client_area.h"
 #include "components/controls/control_classes.h"
+#include "components/controls/graphic_control.h"
 #include "components/controls/keyboard.h"
+#include "components/controls/mouse_capture.h"
 #include "components/controls/window_icon.h"
 #include "components/core/ascii.h"
 #include "components/core/diagnostic_log.h"
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 bool RequireDerivedFormResource = false;
 
@@ -127,7 +130,7 @@ GtkWidget* TForm::CreateWidget()
     clientArea_ = ClientAreaNew(this);
     gtk_container_add(GTK_CONTAINER(window), clientArea_);
     gtk_widget_show(clientArea_);
-    ConnectClientAreaInput(clientArea_);
+    ConnectClientInput();
     ConnectSignal<&TForm::ClientExposed, FALSE>(clientArea_, "expose-event", this);
     ConnectSignal<&TForm::DeleteRequested, TRUE>(window, "delete-event", this);
     return window;
@@ -218,4 +221,130 @@ gboolean TForm::ClientExposed(GdkEventExpose* event)
     PaintControls(event);
     PrepareKeyboardAfterPainting(event->window);
     return FALSE;
+}
+
+void TForm::ControlRemoved(TControl& control)
+{
+    if (hotControl_ == &control)
+        hotControl_ = nullptr;
+    if (pressedControl_ == &control)
+        pressedControl_ = nullptr;
+}
+
+void TForm::ConnectClientInput()
+{
+    gtk_widget_add_events(clientArea_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
+                                           GDK_POINTER_MOTION_MASK | GDK_ENTER_NOTIFY_MASK |
+                                           GDK_LEAVE_NOTIFY_MASK);
+    ConnectSignal<&TForm::ClientButtonPressed, FALSE>(clientArea_, "button-press-event", this);
+    ConnectSignal<&TForm::ClientButtonReleased, FALSE>(clientArea_, "button-release-event", this);
+    ConnectSignal<&TForm::ClientPointerMoved, FALSE>(clientArea_, "motion-notify-event", this);
+    ConnectSignal<&TForm::ClientPointerCrossed, FALSE>(clientArea_, "enter-notify-event", this);
+    ConnectSignal<&TForm::ClientPointerCrossed, FALSE>(clientArea_, "leave-notify-event", this);
+    // A press loses its grab in two ways: another grab of the pointer breaks it (grab-broken),
+    // or a grab inside the program (a menu, a modal window) shadows the client area, which then
+    // no longer receives the release (grab-notify).
+    ConnectSignal<&TForm::ClientGrabBroken, FALSE>(clientArea_, "grab-broken-event", this);
+    ConnectSignal<&TForm::ClientGrabNotified>(clientArea_, "grab-notify", this);
+}
+
+TGraphicControl* TForm::GraphicControlAt(int x, int y) const
+{
+    // The last placed control lies on top.
+    for (auto it = Controls().rbegin(); it != Controls().rend(); ++it) {
+        auto* graphic = dynamic_cast<TGraphicControl*>(*it);
+        if (graphic && graphic->Visible() && graphic->BoundsRect().Contains(x, y))
+            return graphic;
+    }
+    return nullptr;
+}
+
+void TForm::SetHotControl(TGraphicControl* control)
+{
+    // Nothing lights up while a control holds the mouse.
+    if (control && GetCaptureControl())
+        control = nullptr;
+    if (control == hotControl_)
+        return;
+    if (hotControl_)
+        hotControl_->MouseLeave();
+    hotControl_ = control;
+    if (hotControl_)
+        hotControl_->MouseEnter();
+}
+
+gboolean TForm::ClientButtonPressed(GdkEventButton* event)
+{
+    if (event->type != GDK_BUTTON_PRESS || pressedControl_)
+        return FALSE;
+    TGraphicControl* target =
+        GraphicControlAt(static_cast<int>(event->x), static_cast<int>(event->y));
+    if (!target || !target->Enabled() || event->button != 1)
+        return FALSE;
+    pressedControl_ = target;
+    SetCaptureControl(target);
+    const TRect& bounds = target->BoundsRect();
+    target->MouseDown(event->button, static_cast<int>(event->x) - bounds.left,
+                      static_cast<int>(event->y) - bounds.top);
+    return TRUE;
+}
+
+gboolean TForm::ClientButtonReleased(GdkEventButton* event)
+{
+    if (!pressedControl_ || event->button != 1)
+        return FALSE;
+    TGraphicControl* target = std::exchange(pressedControl_, nullptr);
+    ReleaseCapture(target);
+    const TRect& bounds = target->BoundsRect();
+    // The release may close the window; hot tracking resumes first so that the looks are right
+    // either way.
+    SetHotControl(GraphicControlAt(static_cast<int>(event->x), static_cast<int>(event->y)));
+    target->MouseUp(event->button, static_cast<int>(event->x) - bounds.left,
+                    static_cast<int>(event->y) - bounds.top);
+    return TRUE;
+}
+
+gboolean TForm::ClientPointerMoved(GdkEventMotion* event)
+{
+    const int x = static_cast<int>(event->x);
+    const int y = static_cast<int>(event->y);
+    if (pressedControl_) {
+        const TRect& bounds = pressedControl_->BoundsRect();
+        pressedControl_->MouseMove(x - bounds.left, y - bounds.top);
+    } else {
+        SetHotControl(GraphicControlAt(x, y));
+    }
+    return FALSE;
+}
+
+gboolean TForm::ClientPointerCrossed(GdkEventCrossing* event)
+{
+    if (pressedControl_)
+        return FALSE;
+    if (event->type == GDK_LEAVE_NOTIFY)
+        SetHotControl(nullptr);
+    else
+        SetHotControl(GraphicControlAt(static_cast<int>(event->x), static_cast<int>(event->y)));
+    return FALSE;
+}
+
+gboolean TForm::ClientGrabBroken(GdkEventGrabBroken*)
+{
+    PressLost();
+    return FALSE;
+}
+
+void TForm::ClientGrabNotified(gboolean wasGrabbed)
+{
+    // FALSE: a grab elsewhere in the program now shadows the client area.
+    if (!wasGrabbed)
+        PressLost();
+}
+
+void TForm::PressLost()
+{
+    if (TGraphicControl* target = std::exchange(pressedControl_, nullptr)) {
+        ReleaseCapture(target);
+        target->MouseCaptureLost();
+    }
 }

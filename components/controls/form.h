@@ -26,6 +26,7 @@ struct TSizeConstraints
 extern bool RequireDerivedFormResource;
 
 class TForm;
+class TGraphicControl;
 
 // What a form needs of the application object that owns it, which implements this: forms sit
 // below the application and know it only through this.
@@ -69,10 +70,23 @@ protected:
     GtkWidget* ClientContainer() override { return clientArea_; }
     TSize DesignedClientSize() const override { return designedClient_; }
     void HandleCreated() override;
+    void ControlRemoved(TControl& control) override;
 
 private:
     gboolean DeleteRequested(GdkEvent* event);
     gboolean ClientExposed(GdkEventExpose* event);
+    // Mouse input over the client area, handed to the graphic controls in it.
+    void ConnectClientInput();
+    gboolean ClientButtonPressed(GdkEventButton* event);
+    gboolean ClientButtonReleased(GdkEventButton* event);
+    gboolean ClientPointerMoved(GdkEventMotion* event);
+    gboolean ClientPointerCrossed(GdkEventCrossing* event);
+    gboolean ClientGrabBroken(GdkEventGrabBroken* event);
+    void ClientGrabNotified(gboolean wasGrabbed);
+    // The press on a graphic control ends without a release: the grab went elsewhere.
+    void PressLost();
+    TGraphicControl* GraphicControlAt(int x, int y) const;
+    void SetHotControl(TGraphicControl* control);
     TWinControl* FirstFocusableControl() const;
     // The application that owns the form; nullptr for a form owned by anything else.
     TFormHost* Host() const;
@@ -84,4 +98,8 @@ private:
     TPosition position_ = poDesigned;
     TWinControl* activeControl_ = nullptr;
     bool shownBefore_ = false;
+    // The graphic control under the pointer, and the one that took the press while the button is
+    // down.
+    TGraphicControl* hotControl_ = nullptr;
+    TGraphicControl* pressedControl_ = nullptr;
 };

@@ -32,6 +32,12 @@ public:
     // The press ended without a release of its own (the grab went elsewhere).
     virtual void MouseCaptureLost() {}
 
+    // Whether the control acts as a push button: assistive tools then see it as one, with a
+    // "click" action that runs Click.
+    virtual bool IsPushButton() const { return false; }
+    // What a click on the control does.
+    virtual void Click() {}
+
 protected:
     void BoundsChanged(const TRect& previous) override;
 };

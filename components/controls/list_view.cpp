@@ -189,6 +189,7 @@ GtkWidget* TListView::CreateWidget()
     ConnectSignal<&TListView::ButtonReleased, TRUE>(treeView_, "button-release-event", this);
     ConnectSignal<&TListView::PointerMoved, FALSE>(treeView_, "motion-notify-event", this);
     ConnectSignal<&TListView::GrabBroken, FALSE>(treeView_, "grab-broken-event", this);
+    ConnectSignal<&TListView::GrabNotified>(treeView_, "grab-notify", this);
     ConnectSignal<&TListView::PopupMenuRequested, TRUE>(treeView_, "popup-menu", this);
     return scrolled;
 }
@@ -273,8 +274,16 @@ gboolean TListView::GrabBroken(GdkEventGrabBroken* event)
 {
     // The press's own implicit grab gives way to the drag's; only the loss of that one ends it.
     if (dragging_ && !event->implicit)
-        EndDrag(GDK_CURRENT_TIME);
+        EndDrag(dragGrabTime_);
     return FALSE;
+}
+
+void TListView::GrabNotified(gboolean wasGrabbed)
+{
+    // FALSE: a grab elsewhere in the program (a menu, a modal window) now shadows the list, which
+    // would not see the release.
+    if (dragging_ && !wasGrabbed)
+        EndDrag(dragGrabTime_);
 }
 
 gboolean TListView::PopupMenuRequested()
@@ -306,10 +315,14 @@ void TListView::ShowDragCursor(guint32 time)
         dragWindow_, FALSE,
         static_cast<GdkEventMask>(GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK), nullptr,
         NoDropCursor(gdk_window_get_display(dragWindow_)), time);
-    if (status != GDK_GRAB_SUCCESS)
+    if (status == GDK_GRAB_SUCCESS)
+        dragGrabTime_ = time;
+    else
         EndDrag(time);
 }
 
+// Ungrabbing at the time of the drag's own grab lets go of that grab only: a later one that took
+// the pointer over (a menu's) stays.
 void TListView::EndDrag(guint32 time)
 {
     dragging_ = false;

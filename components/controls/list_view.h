@@ -3,8 +3,8 @@
 
 #include "components/controls/win_control.h"
 #include "components/core/events.h"
-#include "components/core/object.h"
 #include "components/core/object_ref.h"
+#include "components/streaming/persistent.h"
 
 #include <memory>
 #include <string>
@@ -84,6 +84,7 @@ private:
     gboolean ButtonReleased(GdkEventButton* event);
     gboolean PointerMoved(GdkEventMotion* event);
     gboolean GrabBroken(GdkEventGrabBroken* event);
+    void GrabNotified(gboolean wasGrabbed);
     gboolean PopupMenuRequested();
     void BeginDrag(GdkWindow* window, guint32 time);
     void EndDrag(guint32 time);
@@ -103,4 +104,6 @@ private:
     TObjectRef<GtkListStore> store_;
     bool dragging_ = false;
     GdkWindow* dragWindow_ = nullptr;
+    // When the drag last grabbed the pointer.
+    guint32 dragGrabTime_ = GDK_CURRENT_TIME;
 };

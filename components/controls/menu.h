@@ -1,9 +1,9 @@
 // Popup menus and their items.
 #pragma once
 
-#include "components/core/component.h"
 #include "components/core/events.h"
 #include "components/pictures/bitmap.h"
+#include "components/streaming/component.h"
 
 #include <gtk/gtk.h>
 

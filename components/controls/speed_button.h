@@ -49,8 +49,9 @@ public:
     void MouseMove(int x, int y) override;
     void MouseUp(guint button, int x, int y) override;
     void MouseCaptureLost() override;
+    bool IsPushButton() const override { return true; }
     // What a click on the button does: runs OnClick while the button is enabled.
-    void Click();
+    void Click() override;
 
     TNotifyEvent OnClick;
 

@@ -2,7 +2,6 @@
 
 #include "components/controls/graphic_control.h"
 #include "components/controls/keyboard.h"
-#include "components/controls/mouse_capture.h"
 #include "components/core/guarded_call.h"
 #include "components/streaming/description_reader.h"
 
@@ -51,10 +50,7 @@ void TWinControl::InsertControl(TControl& control)
 void TWinControl::RemoveControl(TControl& control)
 {
     controls_.erase(std::remove(controls_.begin(), controls_.end(), &control), controls_.end());
-    if (hotControl_ == &control)
-        hotControl_ = nullptr;
-    if (pressedControl_ == &control)
-        pressedControl_ = nullptr;
+    ControlRemoved(control);
 }
 
 void TWinControl::HandleNeeded()
@@ -174,112 +170,5 @@ gboolean TWinControl::KeyReleased(GdkEventKey* event)
 gboolean TWinControl::KeyFocusLeft(GdkEventFocus* /*event*/)
 {
     NoteKeyFocusLeft();
-    return FALSE;
-}
-
-void TWinControl::ConnectClientAreaInput(GtkWidget* clientArea)
-{
-    gtk_widget_add_events(clientArea, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
-                                          GDK_POINTER_MOTION_MASK | GDK_ENTER_NOTIFY_MASK |
-                                          GDK_LEAVE_NOTIFY_MASK);
-    ConnectSignal<&TWinControl::ClientButtonPressed, FALSE>(clientArea, "button-press-event", this);
-    ConnectSignal<&TWinControl::ClientButtonReleased, FALSE>(clientArea, "button-release-event",
-                                                             this);
-    ConnectSignal<&TWinControl::ClientPointerMoved, FALSE>(clientArea, "motion-notify-event", this);
-    ConnectSignal<&TWinControl::ClientPointerCrossed, FALSE>(clientArea, "enter-notify-event",
-                                                             this);
-    ConnectSignal<&TWinControl::ClientPointerCrossed, FALSE>(clientArea, "leave-notify-event",
-                                                             this);
-    ConnectSignal<&TWinControl::ClientGrabBroken, FALSE>(clientArea, "grab-broken-event", this);
-}
-
-TGraphicControl* TWinControl::GraphicControlAt(int x, int y) const
-{
-    // The last placed control lies on top.
-    for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
-        auto* graphic = dynamic_cast<TGraphicControl*>(*it);
-        if (graphic && graphic->Visible() && graphic->BoundsRect().Contains(x, y))
-            return graphic;
-    }
-    return nullptr;
-}
-
-void TWinControl::SetHotControl(TGraphicControl* control)
-{
-    // Nothing lights up while a control holds the mouse.
-    if (control && GetCaptureControl())
-        control = nullptr;
-    if (control == hotControl_)
-        return;
-    if (hotControl_)
-        hotControl_->MouseLeave();
-    hotControl_ = control;
-    if (hotControl_)
-        hotControl_->MouseEnter();
-}
-
-gboolean TWinControl::ClientButtonPressed(GdkEventButton* event)
-{
-    if (event->type != GDK_BUTTON_PRESS || pressedControl_)
-        return FALSE;
-    TGraphicControl* target =
-        GraphicControlAt(static_cast<int>(event->x), static_cast<int>(event->y));
-    if (!target || !target->Enabled() || event->button != 1)
-        return FALSE;
-    pressedControl_ = target;
-    SetCaptureControl(target);
-    const TRect& bounds = target->BoundsRect();
-    target->MouseDown(event->button, static_cast<int>(event->x) - bounds.left,
-                      static_cast<int>(event->y) - bounds.top);
-    return TRUE;
-}
-
-gboolean TWinControl::ClientButtonReleased(GdkEventButton* event)
-{
-    if (!pressedControl_ || event->button != 1)
-        return FALSE;
-    TGraphicControl* target = pressedControl_;
-    pressedControl_ = nullptr;
-    ReleaseCapture(target);
-    const TRect& bounds = target->BoundsRect();
-    // The release may close the window; hot tracking resumes first so that the looks are right
-    // either way.
-    SetHotControl(GraphicControlAt(static_cast<int>(event->x), static_cast<int>(event->y)));
-    target->MouseUp(event->button, static_cast<int>(event->x) - bounds.left,
-                    static_cast<int>(event->y) - bounds.top);
-    return TRUE;
-}
-
-gboolean TWinControl::ClientPointerMoved(GdkEventMotion* event)
-{
-    const int x = static_cast<int>(event->x);
-    const int y = static_cast<int>(event->y);
-    if (pressedControl_) {
-        const TRect& bounds = pressedControl_->BoundsRect();
-        pressedControl_->MouseMove(x - bounds.left, y - bounds.top);
-    } else {
-        SetHotControl(GraphicControlAt(x, y));
-    }
-    return FALSE;
-}
-
-gboolean TWinControl::ClientPointerCrossed(GdkEventCrossing* event)
-{
-    if (pressedControl_)
-        return FALSE;
-    if (event->type == GDK_LEAVE_NOTIFY)
-        SetHotControl(nullptr);
-    else
-        SetHotControl(GraphicControlAt(static_cast<int>(event->x), static_cast<int>(event->y)));
-    return FALSE;
-}
-
-gboolean TWinControl::ClientGrabBroken(GdkEventGrabBroken*)
-{
-    if (TGraphicControl* target = pressedControl_) {
-        pressedControl_ = nullptr;
-        ReleaseCapture(target);
-        target->MouseCaptureLost();
-    }
     return FALSE;
 }

@@ -9,8 +9,6 @@
 
 #include <vector>
 
-class TGraphicControl;
-
 class TWinControl : public TControl
 {
 public:
@@ -59,8 +57,8 @@ protected:
     // Runs the key-down event; returns true when the key was consumed.
     virtual bool DoKeyDown(TWord& key, TShiftState shift);
 
-    // Mouse input over the client area, for the graphic controls in it.
-    void ConnectClientAreaInput(GtkWidget* clientArea);
+    // A child control left this control (it was removed or is being destroyed).
+    virtual void ControlRemoved(TControl& /*control*/) {}
 
 private:
     friend class TControl;
@@ -70,19 +68,10 @@ private:
     gboolean KeyPressed(GdkEventKey* event);
     gboolean KeyReleased(GdkEventKey* event);
     gboolean KeyFocusLeft(GdkEventFocus* event);
-    gboolean ClientButtonPressed(GdkEventButton* event);
-    gboolean ClientButtonReleased(GdkEventButton* event);
-    gboolean ClientPointerMoved(GdkEventMotion* event);
-    gboolean ClientPointerCrossed(GdkEventCrossing* event);
-    gboolean ClientGrabBroken(GdkEventGrabBroken* event);
-    TGraphicControl* GraphicControlAt(int x, int y) const;
-    void SetHotControl(TGraphicControl* control);
 
     // Owned by the component (AdoptToolkitObject).
     GtkWidget* widget_ = nullptr;
     std::vector<TControl*> controls_;
     int tabOrder_ = -1;
     bool tabStop_ = false;
-    TGraphicControl* hotControl_ = nullptr;
-    TGraphicControl* pressedControl_ = nullptr;
 };

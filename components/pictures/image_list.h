@@ -1,8 +1,8 @@
 // A list of pictures of one size, which other components draw by index.
 #pragma once
 
-#include "components/core/component.h"
 #include "components/pictures/bitmap.h"
+#include "components/streaming/component.h"
 
 #include <vector>
 

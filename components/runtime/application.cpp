@@ -123,13 +123,10 @@ void TApplication::Run()
 
 void TApplication::RunPass()
 {
-    while (g_main_context_pending(nullptr)) {
-        g_main_context_iteration(nullptr, FALSE);
-        RaisePendingCallbackFailure();
-    }
-    if (terminated_)
-        return;
-    // No idle work is registered: sleep in the toolkit's wait until something happens.
+    // One iteration of the toolkit's loop: it dispatches what is ready or, when nothing is (no
+    // idle work is registered), sleeps in the toolkit's wait until something arrives and
+    // dispatches that. Asking whether anything is pending first would prepare and check every
+    // source twice. Terminate wakes a waiting iteration, so the loop sees it at once.
     g_main_context_iteration(nullptr, TRUE);
     RaisePendingCallbackFailure();
 }

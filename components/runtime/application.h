@@ -3,8 +3,8 @@
 #pragma once
 
 #include "components/controls/form.h"
-#include "components/core/component.h"
 #include "components/pictures/icon.h"
+#include "components/streaming/component.h"
 
 #include <exception>
 #include <new>

@@ -1,7 +1,7 @@
 #include "components/streaming/description_reader.h"
 
-#include "components/core/component.h"
 #include "components/streaming/class_registry.h"
+#include "components/streaming/component.h"
 
 #include <limits>
 

@@ -1,6 +1,7 @@
 // What the main window does with the keyboard and the mouse: the keys that close it and those that
 // do not, the Exit button and the buttons that only change their looks, closing from the title
-// bar, the list's menu (where it opens, what closes it) and the pointer a press in the list shows.
+// bar, the list's menu (where it opens, what closes it), the pointer a press in the list shows, and
+// a held button or a drag that a menu takes the mouse from.
 #include "main_window.h"
 #include "xdriver.h"
 
@@ -526,5 +527,75 @@ TEST_F(Commands, EscapeDuringADragClosesTheWindow)
     EXPECT_EQ(program.StandardOutput(), "");
     x_.ReleaseButton(MouseButton::Left);
 }
+
+// --- The mouse taken from a held button or a drag
+
+// What holds the mouse when the list's menu takes it.
+enum class Holder
+{
+    // The left button held on Exit: a release there would close the window.
+    ExitButton,
+    // The left button held in the list: a drag with its no-drop pointer.
+    DragInList,
+};
+
+struct GrabLossCase
+{
+    const char* name;
+    Holder holder;
+};
+
+void PrintTo(const GrabLossCase& given, std::ostream* out)
+{
+    *out << given.name;
+}
+
+class GrabLoss : public Commands, public testing::WithParamInterface<GrabLossCase>
+{
+};
+
+TEST_P(GrabLoss, EndsThePressWithoutAClickAndItsPointerGoes)
+{
+    const GrabLossCase& given = GetParam();
+    Process program(Run());
+    const WindowId window = WaitForMainWindow(program);
+    const Rect exitPlain = PlainPartOf(ButtonRect(kExit, kDesignedSize));
+    const Point pressed = given.holder == Holder::ExitButton
+                              ? OnScreen(window, exitPlain).Center()
+                              : OnScreen(window, ListSpot(kDesignedSize));
+    x_.MovePointer(pressed);
+    const CursorImage normal = x_.Cursor();
+    x_.PressButton(MouseButton::Left);
+    CursorImage held = normal;
+    if (given.holder == Holder::ExitButton) {
+        WaitUntilAll(window, exitPlain, kActive, "Exit to look pressed");
+    } else {
+        held = x_.WaitForCursorChange(normal.serial);
+        ASSERT_TRUE(HasRed(held.image)) << "the drag's no-drop pointer";
+    }
+
+    // The list keeps the keyboard focus: its menu opens and takes the mouse.
+    const WindowId menu = OpenMenuWith(program, {}, XK_Menu);
+    // Once the program has answered, it has seen the press lose the mouse; the menu keeps it.
+    x_.Ping(window, &program);
+    EXPECT_TRUE(x_.PointerIsGrabbed()) << "the menu lost the pointer";
+    if (given.holder == Holder::ExitButton) {
+        WaitUntilAll(window, exitPlain, kBackground, "Exit to give up its pressed look");
+    } else {
+        const CursorImage during = x_.WaitForCursorChange(held.serial);
+        EXPECT_FALSE(HasRed(during.image)) << "the drag's pointer stayed with the menu open";
+    }
+    CloseMenu(menu);
+    // Released where the press began: on Exit that would be a click, had the press survived.
+    x_.ReleaseButton(MouseButton::Left);
+    ExpectStillRunning(program, window);
+    EXPECT_FALSE(HasRed(x_.Cursor().image)) << "the drag's pointer came back";
+    ExpectEscapeEnds(program);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, GrabLoss,
+                         testing::Values(GrabLossCase{"HeldExitButton", Holder::ExitButton},
+                                         GrabLossCase{"DragInTheList", Holder::DragInList}),
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 } // namespace

@@ -1,8 +1,8 @@
 // The reader knows the component classes only through the registry: a library of components
 // registers its own, and descriptions name them without the reader knowing any of them.
-#include "components/core/component.h"
 #include "components/core/exception.h"
 #include "components/streaming/class_registry.h"
+#include "components/streaming/component.h"
 #include "components/streaming/description_reader.h"
 
 #include <gtest/gtest.h>

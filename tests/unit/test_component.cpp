@@ -1,5 +1,5 @@
 // Ownership: a component destroys what it owns, the most recently created first.
-#include "components/core/component.h"
+#include "components/streaming/component.h"
 
 #include <gtest/gtest.h>
 

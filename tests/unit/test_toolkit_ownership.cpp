@@ -1,8 +1,8 @@
 // Owned toolkit references and signal connections, on plain GObjects: each reference given back
 // exactly once, and no signal reaching a component once it is destroyed.
-#include "components/core/component.h"
 #include "components/core/guarded_call.h"
 #include "components/core/object_ref.h"
+#include "components/streaming/component.h"
 
 #include "../common/finalize_counter.h"
 

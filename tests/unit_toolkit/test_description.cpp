@@ -174,6 +174,43 @@ TEST(DescriptionReader, FailuresNameWhatAndWhere)
             << "description: " << c.text << "\nfailure: " << ReadFailure(c.text);
 }
 
+// A control that its parent has laid out keeps its place when a setting other than its designed
+// rectangle is read; reading an edge of that rectangle puts it where the description says.
+struct LaidOutCase
+{
+    const char* property;
+    bool placedAsDesigned;
+};
+
+TEST(DescriptionReader, OnlyTheDesignedRectangleMovesALaidOutControl)
+{
+    const LaidOutCase cases[] = {
+        {"Left = 5", true},
+        {"Top = 6", true},
+        {"Width = 7", true},
+        {"Height = 8", true},
+        {"Caption = \"Stop\"", false},
+        {"Visible = false", false},
+        {"Enabled = false", false},
+        {"Anchors = [akRight]", false},
+        {"ParentFont = false", false},
+    };
+    for (const LaidOutCase& given : cases) {
+        SCOPED_TRACE(given.property);
+        TTestForm form(nullptr);
+        Read(form, "TTestForm f { TListView lvItems { } "
+                   "TSpeedButton btnGo { Left = 1 Top = 2 Width = 3 Height = 4 } }");
+        const TRect laidOut{50, 60, 70, 80};
+        form.btnGo->SetBounds(laidOut);
+        const TDescriptionNode setting =
+            ParseDescription("TSpeedButton b { " + std::string(given.property) + " }", "TEST");
+        TDescriptionReader reader(form, TTestForm::Class(), "TEST");
+        reader.ApplyProperties(*form.btnGo, setting.properties);
+        EXPECT_TRUE(form.btnGo->BoundsRect() ==
+                    (given.placedAsDesigned ? form.btnGo->DesignedBounds() : laidOut));
+    }
+}
+
 TEST(DescriptionReader, DeepNestingIsAReadFailureNotACrash)
 {
     std::string text = "TTestForm f { ";

@@ -68,6 +68,16 @@ void XSession::Click(MouseButton button)
     ReleaseButton(button);
 }
 
+bool XSession::PointerIsGrabbed()
+{
+    const int status = XGrabPointer(display_, root_, False, 0, GrabModeAsync, GrabModeAsync, None,
+                                    None, CurrentTime);
+    if (status == GrabSuccess)
+        XUngrabPointer(display_, CurrentTime);
+    XSync(display_, False);
+    return status == AlreadyGrabbed;
+}
+
 void XSession::WaitForKeyState(KeySymbol key, bool down)
 {
     const KeyCode code = XKeysymToKeycode(display_, key);

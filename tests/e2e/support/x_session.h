@@ -180,6 +180,9 @@ public:
     void PressButton(MouseButton button);
     void ReleaseButton(MouseButton button);
     void Click(MouseButton button = MouseButton::Left);
+    // Whether some client holds the pointer: found by trying to grab it, let go at once when that
+    // succeeds.
+    bool PointerIsGrabbed();
     // Keys by keysym, pressed as the key that carries it; a shifted symbol needs Shift_L held.
     void PressKey(KeySymbol key);
     void ReleaseKey(KeySymbol key);

@@ -1,4 +1,4 @@
-#include "components/core/component.h"
+#include "components/streaming/component.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "components/core/object.h"
+#include "components/streaming/persistent.h"
 
 bool TPersistent::SetProperty(const TDescriptionProperty&, TDescriptionReader&)
 {

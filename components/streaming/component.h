@@ -1,9 +1,9 @@
 // Components: named objects that own other components and destroy them with themselves.
 #pragma once
 
-#include "components/core/object.h"
 #include "components/core/object_ref.h"
 #include "components/core/signal_connections.h"
+#include "components/streaming/persistent.h"
 
 #include <string>
 #include <vector>

@@ -129,6 +129,9 @@ void TApplication::RunPass()
     // source twice. Terminate wakes a waiting iteration, so the loop sees it at once.
     g_main_context_iteration(nullptr, TRUE);
     RaisePendingCallbackFailure();
+    // A pass that terminates still finishes the events already pending, without waiting for more.
+    while (terminated_ && g_main_context_iteration(nullptr, FALSE))
+        RaisePendingCallbackFailure();
 }
 
 void TApplication::Terminate()

@@ -256,4 +256,27 @@ TEST_F(Bridge, NoCallbackReachesAComponentOnceItIsDestroyedAndItsObjectsAreFinal
     }
 }
 
+TEST_F(Bridge, ThePassThatTerminatesStillFinishesTheEventsAlreadyPending)
+{
+    // Both are ready before the loop starts; the more urgent one ends the program, as Escape
+    // does, and the other must still be handled before the loop stops.
+    bool laterHandled = false;
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer) -> gboolean {
+            Application->Terminate();
+            return FALSE;
+        },
+        nullptr, nullptr);
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT_IDLE,
+        [](gpointer data) -> gboolean {
+            *static_cast<bool*>(data) = true;
+            return FALSE;
+        },
+        &laterHandled, nullptr);
+    Application->Run();
+    EXPECT_TRUE(laterHandled);
+}
+
 } // namespace

@@ -473,7 +473,14 @@ bool HasRed(const ArgbImage& image)
 
 TEST_F(Commands, ALeftPressInTheListShowsTheNoDropPointerUntilTheRelease)
 {
-    Process program(Run());
+    // No cursor theme at all, and the size the program's own picture is drawn at: the picture
+    // itself. (Themes and sizes: test_drag_pointer.cpp.)
+    TempDir noThemes;
+    ProcessOptions options = Run();
+    options.setEnvironment["XCURSOR_PATH"] = noThemes.Path().string();
+    options.setEnvironment["XCURSOR_SIZE"] = "32";
+    options.unsetEnvironment.emplace_back("XCURSOR_THEME");
+    Process program(options);
     const WindowId window = WaitForMainWindow(program);
     x_.MovePointer(OnScreen(window, ListSpot(kDesignedSize)));
     const CursorImage normal = x_.Cursor();

@@ -2,52 +2,200 @@
 
 #include "components/core/drawing_resources.h"
 #include "components/core/exception.h"
+#include "components/core/object_ref.h"
+#include "components/core/owned.h"
 #include "components/streaming/resources.h"
+
+#include <X11/Xcursor/Xcursor.h>
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 namespace {
 
-// Where the pointer's tip lies in the no-drop picture.
+// The names cursor themes give the shape, the drag-and-drop one first, then its older name and
+// the one of themes made before either.
+constexpr const char* kNoDropNames[] = {"no-drop", "dnd-no-drop", "dnd-none"};
+
+// Where the pointer's tip lies in the program's own picture, and the picture's size.
 constexpr int kNoDropHotX = 1;
 constexpr int kNoDropHotY = 1;
+constexpr int kNoDropPictureSize = 32;
 
-GdkCursor* noDrop = nullptr;
+using TCursor = TOwned<GdkCursor, gdk_cursor_unref>;
 
-GdkPixbuf* PictureResource(const char* type, const char* name)
+// The theme and size a cursor was made for. The desktop's settings name them; without those the
+// cursor library takes its own (XCURSOR_THEME, XCURSOR_SIZE, then the screen's resolution).
+struct TCursorTheme
+{
+    std::string name;
+    int size = 0;
+
+    bool operator==(const TCursorTheme&) const = default;
+};
+
+struct TMadeCursor
+{
+    TCursor cursor;
+    TCursorTheme theme;
+};
+
+TMadeCursor noDrop;
+
+TCursorTheme ThemeInUse(GdkDisplay* display)
+{
+    gchar* name = nullptr;
+    g_object_get(gtk_settings_get_for_screen(gdk_display_get_default_screen(display)),
+                 "gtk-cursor-theme-name", &name, nullptr);
+    const TOwned<gchar, g_free> owned(name);
+    return {owned ? owned.get() : "",
+            static_cast<int>(gdk_display_get_default_cursor_size(display))};
+}
+
+TObjectRef<GdkPixbuf> PictureResource(const char* type, const char* name)
 {
     const std::optional<TResource> resource = FindResource(type, name);
     if (!resource)
         throw EResNotFound(std::string("Cursor resource ") + name + " not found");
-    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+    const auto loader = TObjectRef<GdkPixbufLoader>::TakeOver(gdk_pixbuf_loader_new());
     const auto bytes = resource->Bytes();
-    const bool read = gdk_pixbuf_loader_write(loader, bytes.data(), bytes.size(), nullptr) &&
-                      gdk_pixbuf_loader_close(loader, nullptr);
-    GdkPixbuf* picture = read ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
-    if (picture)
-        g_object_ref(picture);
-    g_object_unref(loader);
+    const bool written =
+        gdk_pixbuf_loader_write(loader.Get(), bytes.data(), bytes.size(), nullptr) != FALSE;
+    // Closed whether the bytes were taken or not: a loader must be closed before it goes.
+    const bool closed = gdk_pixbuf_loader_close(loader.Get(), nullptr) != FALSE;
+    GdkPixbuf* picture = written && closed ? gdk_pixbuf_loader_get_pixbuf(loader.Get()) : nullptr;
     if (!picture)
         throw EInvalidGraphic(std::string("Cursor resource ") + name + " cannot be read");
-    return picture;
+    return TObjectRef<GdkPixbuf>::TakeOver(GDK_PIXBUF(g_object_ref(picture)));
+}
+
+// A picture's point at another size, rounded to the nearest pixel.
+int Scaled(int coordinate, int size)
+{
+    return (2 * coordinate * size + kNoDropPictureSize) / (2 * kNoDropPictureSize);
+}
+
+// The places the cursor library looks for themes, in its order: "~" stands for the home folder.
+std::vector<std::filesystem::path> ThemeFolders()
+{
+    std::vector<std::filesystem::path> folders;
+    const std::string path = XcursorLibraryPath();
+    for (std::size_t start = 0; start <= path.size();) {
+        const std::size_t end = std::min(path.find(':', start), path.size());
+        std::string folder = path.substr(start, end - start);
+        if (folder.starts_with("~/"))
+            folder = g_get_home_dir() + folder.substr(1);
+        if (!folder.empty())
+            folders.emplace_back(folder);
+        start = end + 1;
+    }
+    return folders;
+}
+
+// The themes a theme names as those it takes missing pointers from (Inherits=, in index.theme).
+std::vector<std::string> InheritedThemes(const std::filesystem::path& themeFolder)
+{
+    std::vector<std::string> themes;
+    std::ifstream index(themeFolder / "index.theme");
+    for (std::string line; std::getline(index, line);) {
+        if (!line.starts_with("Inherits"))
+            continue;
+        const std::size_t equals = line.find('=');
+        if (equals == std::string::npos)
+            continue;
+        std::string name;
+        for (const char c : line.substr(equals + 1) + ";") {
+            if (c == ';' || c == ',') {
+                if (!name.empty())
+                    themes.push_back(name);
+                name.clear();
+            } else if (c != ' ' && c != '\t' && c != '\r') {
+                name += c;
+            }
+        }
+    }
+    return themes;
+}
+
+// Whether the theme, or one it inherits from, has a pointer of that name, found as the cursor
+// library finds it.
+bool ThemeHas(const std::vector<std::filesystem::path>& folders, const std::string& theme,
+              const char* name, int depth)
+{
+    // Themes that inherit in a circle end here.
+    constexpr int kDeepestInheritance = 8;
+    std::error_code ignored;
+    for (const std::filesystem::path& folder : folders)
+        if (std::filesystem::is_regular_file(folder / theme / "cursors" / name, ignored))
+            return true;
+    if (depth >= kDeepestInheritance)
+        return false;
+    for (const std::filesystem::path& folder : folders)
+        for (const std::string& inherited : InheritedThemes(folder / theme))
+            if (ThemeHas(folders, inherited, name, depth + 1))
+                return true;
+    return false;
+}
+
+TCursor ThemedCursor(GdkDisplay* display)
+{
+    // The cursor library, asked for a name the theme lacks, takes it from the system's default
+    // theme at once; so each name the shape goes by is first looked for in the theme itself,
+    // whose own picture under an older name is the one that fits its other pointers.
+    if (const char* theme = XcursorGetTheme(GDK_DISPLAY_XDISPLAY(display))) {
+        const std::vector<std::filesystem::path> folders = ThemeFolders();
+        for (const char* name : kNoDropNames)
+            if (ThemeHas(folders, theme, name, 0))
+                if (GdkCursor* cursor = gdk_cursor_new_from_name(display, name))
+                    return TCursor(cursor);
+    }
+    for (const char* name : kNoDropNames)
+        if (GdkCursor* cursor = gdk_cursor_new_from_name(display, name))
+            return TCursor(cursor);
+    return nullptr;
+}
+
+TCursor OwnCursor(GdkDisplay* display, int size)
+{
+    const TObjectRef<GdkPixbuf> picture = PictureResource("CURSOR", "crNoDrop");
+    if (size <= 0 || size == kNoDropPictureSize)
+        return TCursor(
+            gdk_cursor_new_from_pixbuf(display, picture.Get(), kNoDropHotX, kNoDropHotY));
+    const auto scaled = TObjectRef<GdkPixbuf>::TakeOver(
+        gdk_pixbuf_scale_simple(picture.Get(), size, size, GDK_INTERP_BILINEAR));
+    return TCursor(gdk_cursor_new_from_pixbuf(display, scaled.Get(), Scaled(kNoDropHotX, size),
+                                              Scaled(kNoDropHotY, size)));
+}
+
+void Forget(TMadeCursor& made)
+{
+    if (made.cursor)
+        ReleaseDrawingResource(made.cursor.get());
+    made = {};
 }
 
 } // namespace
 
 GdkCursor* NoDropCursor(GdkDisplay* display)
 {
-    if (!noDrop) {
-        GdkPixbuf* picture = PictureResource("CURSOR", "crNoDrop");
-        noDrop = gdk_cursor_new_from_pixbuf(display, picture, kNoDropHotX, kNoDropHotY);
-        g_object_unref(picture);
-        HoldDrawingResource(noDrop, "cursor");
-    }
-    return noDrop;
+    const TCursorTheme theme = ThemeInUse(display);
+    if (noDrop.cursor && noDrop.theme == theme)
+        return noDrop.cursor.get();
+    Forget(noDrop);
+    TCursor cursor = ThemedCursor(display);
+    if (!cursor)
+        cursor = OwnCursor(display, theme.size);
+    HoldDrawingResource(cursor.get(), "cursor");
+    noDrop = {std::move(cursor), theme};
+    return noDrop.cursor.get();
 }
 
 void FreeCursors()
 {
-    if (noDrop) {
-        ReleaseDrawingResource(noDrop);
-        gdk_cursor_unref(noDrop);
-        noDrop = nullptr;
-    }
+    Forget(noDrop);
 }

@@ -31,7 +31,7 @@ TWord VirtualKeyOf(guint keyval)
         return 16;
     case GDK_Control_L:
     case GDK_Control_R:
-        return 17;
+        return VK_CONTROL;
     case GDK_Alt_L:
     case GDK_Alt_R:
         return 18;

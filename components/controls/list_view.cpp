@@ -171,8 +171,11 @@ GtkWidget* TListView::CreateWidget()
     GtkTreeView* tree = GTK_TREE_VIEW(treeView_);
     gtk_tree_view_set_headers_visible(tree, showColumnHeaders_);
     gtk_tree_view_set_rules_hint(tree, gridLines_);
-    // The list holds no text to search in as the user types.
+    // The list has no search: neither typing nor the toolkit's search key (Ctrl+F) opens the
+    // toolkit's search box, which would take the next Escape. Without a column to search in, the
+    // key binding finds nothing to open.
     gtk_tree_view_set_enable_search(tree, FALSE);
+    gtk_tree_view_set_search_column(tree, -1);
     gtk_tree_selection_set_mode(gtk_tree_view_get_selection(tree),
                                 multiSelect_ ? GTK_SELECTION_MULTIPLE : GTK_SELECTION_SINGLE);
     for (std::size_t i = 0; i < columns_.size(); ++i)
@@ -228,7 +231,7 @@ void TListView::AppendColumn(const TListColumn& column, int index)
 bool TListView::DoKeyDown(TWord& key, TShiftState shift)
 {
     // A drag looks at the keys first: Ctrl may change what a drop would do.
-    if (dragging_ && key == 17)
+    if (dragging_ && key == VK_CONTROL)
         ShowDragCursor(gtk_get_current_event_time());
     return TWinControl::DoKeyDown(key, shift);
 }

@@ -7,6 +7,8 @@
 
 namespace {
 
+using TCairo = TOwned<cairo_t, cairo_destroy>;
+
 GtkStateType ToolkitState(TButtonState state)
 {
     switch (state) {
@@ -36,16 +38,14 @@ void DrawMaskedPicture(GdkWindow* window, GdkPixbuf* picture, int x, int y)
 {
     const int width = gdk_pixbuf_get_width(picture);
     const int height = gdk_pixbuf_get_height(picture);
-    GdkBitmap* mask = gdk_pixmap_new(nullptr, width, height, 1);
-    gdk_pixbuf_render_threshold_alpha(picture, mask, 0, 0, 0, 0, width, height, 128);
-    GdkGC* gc = gdk_gc_new(window);
-    gdk_gc_set_clip_mask(gc, mask);
-    gdk_gc_set_clip_origin(gc, x, y);
+    const auto mask = TObjectRef<GdkBitmap>::TakeOver(gdk_pixmap_new(nullptr, width, height, 1));
+    gdk_pixbuf_render_threshold_alpha(picture, mask.Get(), 0, 0, 0, 0, width, height, 128);
+    const auto gc = TObjectRef<GdkGC>::TakeOver(gdk_gc_new(window));
+    gdk_gc_set_clip_mask(gc.Get(), mask.Get());
+    gdk_gc_set_clip_origin(gc.Get(), x, y);
     // Four bytes a pixel, the fourth (here the alpha) skipped.
-    gdk_draw_rgb_32_image(window, gc, x, y, width, height, GDK_RGB_DITHER_NORMAL,
+    gdk_draw_rgb_32_image(window, gc.Get(), x, y, width, height, GDK_RGB_DITHER_NORMAL,
                           gdk_pixbuf_get_pixels(picture), gdk_pixbuf_get_rowstride(picture));
-    g_object_unref(gc);
-    g_object_unref(mask);
 }
 
 void DrawMaskedText(GdkWindow* window, const GdkColor& colour, PangoLayout* layout, int x, int y)
@@ -54,22 +54,22 @@ void DrawMaskedText(GdkWindow* window, const GdkColor& colour, PangoLayout* layo
     pango_layout_get_pixel_extents(layout, &ink, nullptr);
     if (ink.width <= 0 || ink.height <= 0)
         return;
-    GdkBitmap* mask = gdk_pixmap_new(nullptr, ink.width, ink.height, 1);
-    cairo_t* cr = gdk_cairo_create(mask);
-    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-    cairo_paint(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_move_to(cr, -ink.x, -ink.y);
-    pango_cairo_show_layout(cr, layout);
-    cairo_destroy(cr);
-    GdkGC* gc = gdk_gc_new(window);
-    gdk_gc_set_foreground(gc, &colour);
-    gdk_gc_set_clip_mask(gc, mask);
-    gdk_gc_set_clip_origin(gc, x + ink.x, y + ink.y);
-    gdk_draw_rectangle(window, gc, TRUE, x + ink.x, y + ink.y, ink.width, ink.height);
-    g_object_unref(gc);
-    g_object_unref(mask);
+    const auto mask =
+        TObjectRef<GdkBitmap>::TakeOver(gdk_pixmap_new(nullptr, ink.width, ink.height, 1));
+    {
+        const TCairo cr(gdk_cairo_create(mask.Get()));
+        cairo_set_operator(cr.get(), CAIRO_OPERATOR_CLEAR);
+        cairo_paint(cr.get());
+        cairo_set_operator(cr.get(), CAIRO_OPERATOR_OVER);
+        cairo_set_source_rgb(cr.get(), 0, 0, 0);
+        cairo_move_to(cr.get(), -ink.x, -ink.y);
+        pango_cairo_show_layout(cr.get(), layout);
+    }
+    const auto gc = TObjectRef<GdkGC>::TakeOver(gdk_gc_new(window));
+    gdk_gc_set_foreground(gc.Get(), &colour);
+    gdk_gc_set_clip_mask(gc.Get(), mask.Get());
+    gdk_gc_set_clip_origin(gc.Get(), x + ink.x, y + ink.y);
+    gdk_draw_rectangle(window, gc.Get(), TRUE, x + ink.x, y + ink.y, ink.width, ink.height);
 }
 
 } // namespace
@@ -145,28 +145,32 @@ GdkPixbuf* TSpeedButton::GlyphPicture(TButtonState state)
 
 PangoLayout* TSpeedButton::CaptionLayout(GtkWidget* widget, const PangoFontDescription* font)
 {
-    if (captionLayout_ &&
-        pango_layout_get_context(captionLayout_.Get()) == gtk_widget_get_pango_context(widget) &&
+    // The toolkit sets its text context's resolution anew when the desktop's changes (Xft/DPI),
+    // but unlike its other changes that one leaves the layouts made from it as they were.
+    PangoContext* context = gtk_widget_get_pango_context(widget);
+    const double resolution = pango_cairo_context_get_resolution(context);
+    if (captionLayout_ && pango_layout_get_context(captionLayout_.Get()) == context &&
+        captionResolution_ == resolution &&
         pango_font_description_equal(captionBaseFont_.get(), font))
         return captionLayout_.Get();
     captionBaseFont_.reset(pango_font_description_copy(font));
+    captionResolution_ = resolution;
     PangoLayout* layout = gtk_widget_create_pango_layout(widget, Caption().c_str());
     captionLayout_ = TObjectRef<PangoLayout>::TakeOver(layout);
-    PangoFontDescription* captionFont = pango_font_description_copy(font);
+    const TFontDescription captionFont(pango_font_description_copy(font));
     if (fontStyle_.Contains(fsBold))
-        pango_font_description_set_weight(captionFont, PANGO_WEIGHT_BOLD);
+        pango_font_description_set_weight(captionFont.get(), PANGO_WEIGHT_BOLD);
     if (fontStyle_.Contains(fsItalic))
-        pango_font_description_set_style(captionFont, PANGO_STYLE_ITALIC);
-    pango_layout_set_font_description(layout, captionFont);
-    pango_font_description_free(captionFont);
+        pango_font_description_set_style(captionFont.get(), PANGO_STYLE_ITALIC);
+    pango_layout_set_font_description(layout, captionFont.get());
     if (fontStyle_.Contains(fsUnderline) || fontStyle_.Contains(fsStrikeOut)) {
-        PangoAttrList* attributes = pango_attr_list_new();
+        const TOwned<PangoAttrList, pango_attr_list_unref> attributes(pango_attr_list_new());
         if (fontStyle_.Contains(fsUnderline))
-            pango_attr_list_insert(attributes, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+            pango_attr_list_insert(attributes.get(),
+                                   pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
         if (fontStyle_.Contains(fsStrikeOut))
-            pango_attr_list_insert(attributes, pango_attr_strikethrough_new(TRUE));
-        pango_layout_set_attributes(layout, attributes);
-        pango_attr_list_unref(attributes);
+            pango_attr_list_insert(attributes.get(), pango_attr_strikethrough_new(TRUE));
+        pango_layout_set_attributes(layout, attributes.get());
     }
     return layout;
 }
@@ -222,12 +226,11 @@ void TSpeedButton::Paint(GtkWidget* widget, const GdkRectangle& area)
         if (colormapped) {
             DrawMaskedPicture(window, picture, glyphLeft, glyphTop);
         } else {
-            cairo_t* cr = gdk_cairo_create(window);
-            gdk_cairo_rectangle(cr, &clip);
-            cairo_clip(cr);
-            gdk_cairo_set_source_pixbuf(cr, picture, glyphLeft, glyphTop);
-            cairo_paint(cr);
-            cairo_destroy(cr);
+            const TCairo cr(gdk_cairo_create(window));
+            gdk_cairo_rectangle(cr.get(), &clip);
+            cairo_clip(cr.get());
+            gdk_cairo_set_source_pixbuf(cr.get(), picture, glyphLeft, glyphTop);
+            cairo_paint(cr.get());
         }
         captionLeft += glyphWidth + spacing_;
     }

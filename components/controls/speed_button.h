@@ -5,12 +5,15 @@
 #include "components/controls/graphic_control.h"
 #include "components/core/events.h"
 #include "components/core/object_ref.h"
+#include "components/core/owned.h"
 #include "components/pictures/bitmap.h"
 #include "components/pictures/glyph.h"
 
 #include <array>
 #include <memory>
 #include <vector>
+
+using TFontDescription = TOwned<PangoFontDescription, pango_font_description_free>;
 
 enum TFontStyle
 {
@@ -61,7 +64,7 @@ private:
     GdkPixbuf* GlyphPicture(TButtonState state);
     // The caption laid out for `widget` in the button's font, based on `font`: kept from paint to
     // paint (the toolkit lays it out again when the widget's text context changes), made afresh
-    // when the base font differs. Owned by the button.
+    // when the base font or the text's resolution differs. Owned by the button.
     PangoLayout* CaptionLayout(GtkWidget* widget, const PangoFontDescription* font);
     bool Inside(int x, int y) const;
 
@@ -78,11 +81,8 @@ private:
     // Pictures per state, made when first painted.
     std::array<TObjectRef<GdkPixbuf>, 5> pictures_;
     TObjectRef<PangoLayout> captionLayout_;
-    struct FreeFontDescription
-    {
-        void operator()(PangoFontDescription* font) const { pango_font_description_free(font); }
-    };
-    std::unique_ptr<PangoFontDescription, FreeFontDescription> captionBaseFont_;
+    TFontDescription captionBaseFont_;
+    double captionResolution_ = 0;
 
     bool hot_ = false;
     bool pressed_ = false;

@@ -20,6 +20,7 @@ enum TShiftStateElement
 using TShiftState = TSet<TShiftStateElement>;
 
 // Virtual key codes of the keys the program looks at.
+constexpr TWord VK_CONTROL = 17;
 constexpr TWord VK_ESCAPE = 27;
 
 using TNotifyEvent = std::function<void(TObject* sender)>;

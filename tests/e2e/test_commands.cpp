@@ -164,22 +164,63 @@ TEST_P(Keys, OnlyEscapeWithoutModifiersClosesTheWindow)
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, Keys,
-    testing::Values(KeyCase{"Escape", {}, XK_Escape, std::nullopt, false, true},
-                    KeyCase{"EscapeWithCapsLock", {}, XK_Escape, XK_Caps_Lock, false, true},
-                    KeyCase{"EscapeWithNumLock", {}, XK_Escape, XK_Num_Lock, false, true},
-                    KeyCase{"EscapeWithAButtonHeld", {}, XK_Escape, std::nullopt, true, true},
-                    KeyCase{"ShiftEscape", {XK_Shift_L}, XK_Escape, std::nullopt, false, false},
-                    KeyCase{"ControlEscape", {XK_Control_L}, XK_Escape, std::nullopt, false, false},
-                    KeyCase{"AltEscape", {XK_Alt_L}, XK_Escape, std::nullopt, false, false},
-                    KeyCase{"LogoEscape", {XK_Super_L}, XK_Escape, std::nullopt, false, false},
-                    KeyCase{"Return", {}, XK_Return, std::nullopt, false, false},
-                    KeyCase{"Space", {}, XK_space, std::nullopt, false, false},
-                    KeyCase{"Letter", {}, XK_q, std::nullopt, false, false},
-                    KeyCase{"Delete", {}, XK_Delete, std::nullopt, false, false},
-                    KeyCase{"BackSpace", {}, XK_BackSpace, std::nullopt, false, false},
-                    KeyCase{"F1", {}, XK_F1, std::nullopt, false, false},
-                    KeyCase{"Down", {}, XK_Down, std::nullopt, false, false}),
+    testing::Values(
+        KeyCase{"Escape", {}, XK_Escape, std::nullopt, false, true},
+        KeyCase{"EscapeWithCapsLock", {}, XK_Escape, XK_Caps_Lock, false, true},
+        KeyCase{"EscapeWithNumLock", {}, XK_Escape, XK_Num_Lock, false, true},
+        KeyCase{"EscapeWithAButtonHeld", {}, XK_Escape, std::nullopt, true, true},
+        KeyCase{"ShiftEscape", {XK_Shift_L}, XK_Escape, std::nullopt, false, false},
+        KeyCase{"ControlEscape", {XK_Control_L}, XK_Escape, std::nullopt, false, false},
+        KeyCase{"AltEscape", {XK_Alt_L}, XK_Escape, std::nullopt, false, false},
+        KeyCase{"LogoEscape", {XK_Super_L}, XK_Escape, std::nullopt, false, false},
+        KeyCase{"Return", {}, XK_Return, std::nullopt, false, false},
+        KeyCase{"Space", {}, XK_space, std::nullopt, false, false},
+        KeyCase{"Letter", {}, XK_q, std::nullopt, false, false},
+        KeyCase{"Delete", {}, XK_Delete, std::nullopt, false, false},
+        KeyCase{"BackSpace", {}, XK_BackSpace, std::nullopt, false, false},
+        KeyCase{"F1", {}, XK_F1, std::nullopt, false, false},
+        KeyCase{"Down", {}, XK_Down, std::nullopt, false, false},
+        // The toolkit's own keys in a list: none may show anything, take the focus
+        // out of the list or keep the next Escape.
+        KeyCase{"ControlF", {XK_Control_L}, XK_f, std::nullopt, false, false},
+        KeyCase{"Tab", {}, XK_Tab, std::nullopt, false, false},
+        KeyCase{"ShiftTab", {XK_Shift_L}, XK_Tab, std::nullopt, false, false},
+        KeyCase{"ControlTab", {XK_Control_L}, XK_Tab, std::nullopt, false, false},
+        KeyCase{"ControlShiftTab", {XK_Control_L, XK_Shift_L}, XK_Tab, std::nullopt, false, false},
+        KeyCase{"ControlF1", {XK_Control_L}, XK_F1, std::nullopt, false, false},
+        KeyCase{"ShiftF1", {XK_Shift_L}, XK_F1, std::nullopt, false, false},
+        KeyCase{"ControlA", {XK_Control_L}, XK_a, std::nullopt, false, false},
+        KeyCase{"ControlEnd", {XK_Control_L}, XK_End, std::nullopt, false, false},
+        KeyCase{"ShiftRight", {XK_Shift_L}, XK_Right, std::nullopt, false, false},
+        KeyCase{"Slash", {}, XK_slash, std::nullopt, false, false}),
     [](const auto& instance) { return std::string(instance.param.name); });
+
+// The list has no search: neither its key nor typing opens anything, and Escape still ends the
+// program at once.
+TEST_F(Commands, ControlFThenEscapeEndsTheProgram)
+{
+    Process program(Run());
+    const WindowId window = WaitForMainWindow(program);
+    const std::vector<WindowId> before = x_.ViewablePopups();
+    x_.TapCombination({XK_Control_L}, XK_f);
+    x_.Ping(window, &program);
+    EXPECT_EQ(x_.ViewablePopups(), before);
+    ExpectEscapeEnds(program);
+}
+
+TEST_F(Commands, TypingInTheListOpensNothing)
+{
+    Process program(Run());
+    const WindowId window = WaitForMainWindow(program);
+    const std::vector<WindowId> before = x_.ViewablePopups();
+    for (const KeySymbol letter : {XK_v, XK_m, XK_n, XK_a, XK_m, XK_e, XK_1})
+        x_.TapKey(letter);
+    x_.TapCombination({XK_Shift_L}, XK_d);
+    x_.Ping(window, &program);
+    EXPECT_EQ(x_.ViewablePopups(), before);
+    ExpectStillRunning(program, window);
+    ExpectEscapeEnds(program);
+}
 
 // --- The Exit button
 
@@ -474,7 +515,14 @@ bool HasRed(const ArgbImage& image)
 
 TEST_F(Commands, ALeftPressInTheListShowsTheNoDropPointerUntilTheRelease)
 {
-    Process program(Run());
+    // No cursor theme at all, and the size the program's own picture is drawn at: the picture
+    // itself. (Themes and sizes: test_drag_pointer.cpp.)
+    TempDir noThemes;
+    ProcessOptions options = Run();
+    options.setEnvironment["XCURSOR_PATH"] = noThemes.Path().string();
+    options.setEnvironment["XCURSOR_SIZE"] = "32";
+    options.unsetEnvironment.emplace_back("XCURSOR_THEME");
+    Process program(options);
     const WindowId window = WaitForMainWindow(program);
     x_.MovePointer(OnScreen(window, ListSpot(kDesignedSize)));
     const CursorImage normal = x_.Cursor();

@@ -4,5 +4,6 @@
 #include "files.h"
 #include "geometry.h"
 #include "process.h"
+#include "settings_manager.h"
 #include "wait.h"
 #include "x_session.h"

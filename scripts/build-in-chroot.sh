@@ -25,7 +25,7 @@ build_environment="DEB_BUILD_OPTIONS='${DEB_BUILD_OPTIONS:-}' DEB_BUILD_PROFILES
 # sources go in, apt installs the Build-Depends as apt-get build-dep reads them from
 # debian/control, the packages are built, and what the build wrote next to the sources comes out.
 mmdebstrap --variant=buildd --format=null \
-  --customize-hook='mkdir "$1/build"' \
+  --customize-hook='mkdir -p "$1/build/corvanel"' \
   --customize-hook="sync-in '$work/corvanel' /build/corvanel" \
   --customize-hook="chroot \"\$1\" env DEBIAN_FRONTEND=noninteractive apt-get build-dep --yes --no-install-recommends ${profiles:+--build-profiles=$profiles} /build/corvanel" \
   --customize-hook="chroot \"\$1\" sh -c \"cd /build/corvanel && $build_environment dpkg-buildpackage -us -uc -b\"" \

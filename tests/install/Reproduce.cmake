@@ -1,9 +1,10 @@
-# Builds the Debian package again, from a copy of the sources in a folder of another name and
-# length (with a build folder of another name inside it), under umask 0002, with the same
-# configuration and SOURCE_DATE_EPOCH as the build under test, and fails unless the package is the
-# same bytes as the one that build made (under umask 0022). Only what the package holds is built.
+# Builds the Debian package again with `make package`, from a copy of the sources in a folder of
+# another name and length (with a build folder of another name inside it), under umask 0002, with
+# the same configuration and SOURCE_DATE_EPOCH as the build under test, and fails unless the
+# package is the same bytes as the one that build made (under umask 0022). `make package` builds
+# only what the package holds.
 #   cmake -DSOURCE=<sources> -DREFERENCE=<folder of the build's package> -DOUTPUT=<folder>
-#         -DGENERATOR=<generator> -DCONFIGURE_OPTIONS=<-D...|-D...> -DCPACK=<cpack>
+#         -DCONFIGURE_OPTIONS=<-D...|-D...>
 #         -DSOURCE_DATE_EPOCH=<seconds> -P Reproduce.cmake
 # On a difference the second build stays under OUTPUT for inspection.
 file(REMOVE_RECURSE ${OUTPUT})
@@ -23,22 +24,18 @@ set(copy ${OUTPUT}/second-place/corvanel-sources)
 set(build ${copy}/elsewhere)
 file(MAKE_DIRECTORY ${copy})
 file(COPY ${sources} DESTINATION ${copy})
-# Every step under umask 0002, which would leave group-writable files wherever a mode is not set.
-set(umask_0002 sh -c "umask 0002 && exec \"$@\"" sh)
-execute_process(
-  COMMAND ${umask_0002} ${CMAKE_COMMAND} -S ${copy} -B ${build} -G ${GENERATOR} ${CONFIGURE_OPTIONS}
-          -DCORVANEL_TESTS=OFF
-  OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+# Built as `make package` builds it, under umask 0002, which would leave group-writable files
+# and archive members wherever a mode is not set.
+string(REPLACE ";" " " options "${CONFIGURE_OPTIONS};-DCORVANEL_TESTS=OFF")
 cmake_host_system_information(RESULT jobs QUERY NUMBER_OF_LOGICAL_CORES)
-execute_process(COMMAND ${umask_0002} ${CMAKE_COMMAND} --build ${build} --target installable -j ${jobs}
-                OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
 execute_process(
-  COMMAND ${umask_0002} ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH}
-          ${CPACK} --config ${build}/CPackConfig.cmake -B ${copy}/package
+  COMMAND sh -c "umask 0002 && exec \"$@\"" sh
+          ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH}
+          make -C ${copy} package BUILD_DIR=elsewhere JOBS=${jobs} "CMAKE_OPTIONS=${options}"
   OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
 
 file(GLOB first ${REFERENCE}/*.deb)
-file(GLOB second ${copy}/package/*.deb)
+file(GLOB second ${build}/*.deb)
 execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${first} ${second} RESULT_VARIABLE differ)
 if(differ)
   message(FATAL_ERROR "The build in another folder under umask 0002 gave another package:\n"

@@ -35,9 +35,9 @@ fs::path PackageFile()
 // A field of the latest entry of the sources' changelog, which names the release.
 std::string ChangelogField(const std::string& name)
 {
+    const std::string changelog = std::string(CORVANEL_SOURCE_DIR) + "/debian/changelog";
     const CommandResult result =
-        RunCommand({"dpkg-parsechangelog", "--file", CORVANEL_SOURCE_DIR "/debian/changelog",
-                    "--show-field", name});
+        RunCommand({"dpkg-parsechangelog", "--file", changelog, "--show-field", name});
     if (result.status != ExitStatus::Exited(0))
         throw DriverError("dpkg-parsechangelog --show-field " + name + ": " + result.errors);
     return result.output.substr(0, result.output.find_last_not_of('\n') + 1);

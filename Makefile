@@ -17,8 +17,12 @@ run: build
 test: test-deps build
 	scripts/with-x.sh ctest --test-dir $(BUILD_DIR) --output-on-failure
 
-package: build
-	cmake --build $(BUILD_DIR) --target package
+# The program and what installs with it, not the tests; then CPack, which installs and packs them.
+# CPack gives the package's archive members the modes the umask leaves, so it runs under 0022.
+package: deps
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_OPTIONS)
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target installable
+	cd $(BUILD_DIR) && umask 0022 && cpack --config CPackConfig.cmake
 
 # Start-up, memory, idle and leaving figures against a bare-GTK program, with instructions and X
 # round trips counted (see bench/README.md).

@@ -3,9 +3,14 @@
 # read-only relocations). They are read when configuring, so DEB_BUILD_OPTIONS,
 # DEB_BUILD_MAINT_OPTIONS and DEB_<FLAGS>_APPEND in the environment act here as in a package
 # build. They come after CMake's own flags for the build type, so that they win where they differ.
-# To Debian's defaults we add hardening=+bindnow (-z now: all relocations made read-only once the
-# loader has bound every symbol at start); bench/README.md has what it costs, which is nothing
-# measurable. DEB_BUILD_MAINT_OPTIONS=hardening=-bindnow in the environment still takes it away.
+# To Debian's defaults we add every other hardening feature (hardening=+all): -z now (all
+# relocations made read-only once the loader has bound every symbol at start; bench/README.md has
+# what it costs, which is nothing measurable), stack-clash protection (a large stack frame is
+# probed page by page, so it cannot jump over the guard page) and control-flow protection
+# (-fcf-protection: indirect branches land only on marked places where the processor enforces
+# it). Debian 12's dpkg-buildflags knows only the first, so the other two are added here, where
+# the compiler has them for the target. DEB_BUILD_MAINT_OPTIONS=hardening=-bindnow in the
+# environment still takes -z now away. Debian's package build (build type None) gets them too.
 #
 # Every path of the source and build folders is written relative to them in what the compiler
 # emits (debug information, __FILE__): the program's build-id is a hash of the whole linked
@@ -18,7 +23,7 @@ endif()
 
 function(corvanel_read_build_flags variable kind)
   execute_process(COMMAND ${CMAKE_COMMAND} -E env
-                          "DEB_BUILD_MAINT_OPTIONS=hardening=+bindnow $ENV{DEB_BUILD_MAINT_OPTIONS}"
+                          "DEB_BUILD_MAINT_OPTIONS=hardening=+all $ENV{DEB_BUILD_MAINT_OPTIONS}"
                           ${DPKG_BUILDFLAGS} --get ${kind}
                   OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
   separate_arguments(flags UNIX_COMMAND "${flags}")
@@ -36,7 +41,17 @@ corvanel_read_build_flags(CORVANEL_CFLAGS CFLAGS)
 corvanel_read_build_flags(CORVANEL_CXXFLAGS CXXFLAGS)
 corvanel_read_build_flags(CORVANEL_LDFLAGS LDFLAGS)
 
-set(release $<CONFIG:Release,RelWithDebInfo>)
+include(CheckCXXCompilerFlag)
+foreach(flag -fstack-clash-protection -fcf-protection)
+  string(MAKE_C_IDENTIFIER "CORVANEL_COMPILER_HAS${flag}" accepted)
+  check_cxx_compiler_flag(${flag} ${accepted})
+  if(${accepted})
+    list(APPEND CORVANEL_CFLAGS ${flag})
+    list(APPEND CORVANEL_CXXFLAGS ${flag})
+  endif()
+endforeach()
+
+set(release $<CONFIG:Release,RelWithDebInfo,None>)
 add_compile_options(
   "$<${release}:$<$<COMPILE_LANGUAGE:C>:${CORVANEL_CPPFLAGS};${CORVANEL_CFLAGS}>>"
   "$<${release}:$<$<COMPILE_LANGUAGE:CXX>:${CORVANEL_CPPFLAGS};${CORVANEL_CXXFLAGS}>>")

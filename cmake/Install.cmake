@@ -5,8 +5,9 @@
 #
 # Installed: bin/corvanel, its launcher entry share/applications/corvanel.desktop, the icon in
 # the hicolor theme, share/icons/hicolor/<size>x<size>/apps/corvanel.png, the manual page
-# share/man/man1/corvanel.1.gz, and the licence and changelog under share/doc/corvanel/. The
-# package adds its lintian overrides.
+# share/man/man1/corvanel.1.gz, its AppStream metadata share/metainfo/corvanel.metainfo.xml, and
+# the licence and changelog under share/doc/corvanel/. The package adds its lintian overrides.
+# The Debian source package (debian/) builds with the same rules.
 include(GNUInstallDirs)
 
 # Folders that installation makes are readable by everyone, whatever the umask of the build.
@@ -34,37 +35,54 @@ foreach(size IN LISTS CORVANEL_ICON_SIZES)
 endforeach()
 add_custom_target(theme_icons ALL DEPENDS ${theme_icons})
 
-# The changelog (Debian's format: the package is native) names the version, and its latest entry's
-# date is the default date of the package's files.
-set(CORVANEL_CHANGELOG ${PROJECT_SOURCE_DIR}/packaging/changelog)
+# The changelog (debian/changelog: the package is native) names the version, and its latest entry's
+# date is the release date that the manual page and the AppStream metadata give and the default
+# date of the package's files. A Debian revision after the project's version ("0.1.0-2") is
+# accepted: it repackages the same program.
+set(CORVANEL_CHANGELOG ${PROJECT_SOURCE_DIR}/debian/changelog)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CORVANEL_CHANGELOG})
 foreach(field Version Timestamp)
   execute_process(COMMAND dpkg-parsechangelog --file ${CORVANEL_CHANGELOG} --show-field ${field}
                   OUTPUT_VARIABLE changelog_${field} OUTPUT_STRIP_TRAILING_WHITESPACE
                   COMMAND_ERROR_IS_FATAL ANY)
 endforeach()
-if(NOT changelog_Version STREQUAL PROJECT_VERSION)
-  message(FATAL_ERROR "packaging/changelog's latest entry is version ${changelog_Version}, "
+string(REGEX REPLACE "-[0-9A-Za-z.+~]+$" "" changelog_upstream_version "${changelog_Version}")
+if(NOT changelog_upstream_version STREQUAL PROJECT_VERSION)
+  message(FATAL_ERROR "debian/changelog's latest entry is version ${changelog_Version}, "
                       "the project is ${PROJECT_VERSION}: add an entry")
 endif()
+# string(TIMESTAMP) formats SOURCE_DATE_EPOCH when it is set, so it is set to the entry's date for
+# the call; the date is UTC, as the changelog's "+0000" entries write it.
+set(saved_epoch "$ENV{SOURCE_DATE_EPOCH}")
+set(ENV{SOURCE_DATE_EPOCH} ${changelog_Timestamp})
+string(TIMESTAMP CORVANEL_RELEASE_DATE "%Y-%m-%d" UTC)
+set(ENV{SOURCE_DATE_EPOCH} "${saved_epoch}")
+configure_file(${PROJECT_SOURCE_DIR}/packaging/corvanel.1.in ${PROJECT_BINARY_DIR}/packaging/corvanel.1
+               @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/corvanel.metainfo.xml.in
+               ${PROJECT_BINARY_DIR}/packaging/corvanel.metainfo.xml @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/packaging/corvanel.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 # Compressed as Debian wants them, with the most compression and no name or date in the header.
 set(compressed_documents)
-file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/packaging)
-foreach(document changelog corvanel.1)
-  set(compressed ${PROJECT_BINARY_DIR}/packaging/${document}.gz)
+foreach(document ${CORVANEL_CHANGELOG} ${PROJECT_BINARY_DIR}/packaging/corvanel.1)
+  get_filename_component(name ${document} NAME)
+  set(compressed ${PROJECT_BINARY_DIR}/packaging/${name}.gz)
   add_custom_command(OUTPUT ${compressed}
-    COMMAND sh -c "gzip -9n <\"$1\" >\"$2\"" sh
-            ${PROJECT_SOURCE_DIR}/packaging/${document} ${compressed}
-    DEPENDS ${PROJECT_SOURCE_DIR}/packaging/${document}
-    COMMENT "Compressing ${document}"
+    COMMAND sh -c "gzip -9n <\"$1\" >\"$2\"" sh ${document} ${compressed}
+    DEPENDS ${document}
+    COMMENT "Compressing ${name}"
     VERBATIM)
   list(APPEND compressed_documents ${compressed})
 endforeach()
 add_custom_target(compressed_documents ALL DEPENDS ${compressed_documents})
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${PROJECT_BINARY_DIR}/packaging/changelog.gz
+install(FILES ${PROJECT_SOURCE_DIR}/debian/copyright ${PROJECT_BINARY_DIR}/packaging/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/corvanel)
 install(FILES ${PROJECT_BINARY_DIR}/packaging/corvanel.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# What an installation holds, built alone: a package build needs no test programs.
+add_custom_target(installable DEPENDS corvanel theme_icons compressed_documents)
 
 # The launcher entry names the installed program by its full path, which is known only when
 # installing: the prefix may be given then (--prefix), and the package installs under its own.
@@ -80,7 +98,7 @@ install(CODE "
 # dpkg-dev), which needs the file utility too.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME corvanel)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VERSION ${changelog_Version})
 set(CPACK_PACKAGE_CONTACT "Corvanel maintainers <maintainers@corvanel.invalid>")
 # Installed as cmake --install does it, into a staging DESTDIR with the package's own prefix, so
 # that the launcher entry names /usr/bin/corvanel.
@@ -90,7 +108,7 @@ set(CPACK_INSTALL_PREFIX /usr)
 # The package's lintian overrides say so.
 set(CPACK_STRIP_FILES OFF)
 set(CPACK_CORVANEL_OBJCOPY ${CMAKE_OBJCOPY})
-set(CPACK_CORVANEL_LINTIAN_OVERRIDES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides)
+set(CPACK_CORVANEL_LINTIAN_OVERRIDES ${PROJECT_SOURCE_DIR}/debian/corvanel.lintian-overrides)
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/StripDebugInfo.cmake
                             ${PROJECT_SOURCE_DIR}/cmake/LintianOverrides.cmake)
 # The same sources give the same package bytes: its files are dated SOURCE_DATE_EPOCH, taken from

@@ -7,7 +7,7 @@ set -euo pipefail
 
 packages=(g++ make cmake pkg-config libgtk2.0-dev libx11-dev dpkg-dev file)
 if [ "${1:-build}" = test ]; then
-  packages+=(libgtest-dev xvfb openbox libxtst-dev libxfixes-dev fonts-dejavu-core x11-utils valgrind desktop-file-utils libxdamage-dev strace clang libclang-rt-14-dev lintian man-db
+  packages+=(libgtest-dev xvfb openbox libxtst-dev libxfixes-dev fonts-dejavu-core x11-utils valgrind desktop-file-utils libxdamage-dev strace clang libclang-rt-14-dev lintian man-db appstream
     clang-format clang-tidy
     dbus-daemon at-spi2-core libatk-adaptor libgail-common libatspi2.0-dev
     locales gtk2-engines gtk2-engines-pixbuf gtk2-engines-murrine gnome-themes-extra arc-theme greybird-gtk-theme

@@ -6,10 +6,12 @@ namespace install_test {
 
 std::set<std::string> ExpectedFiles(const std::string& prefix)
 {
-    std::set<std::string> files = {
-        prefix + "/bin/corvanel", prefix + "/share/applications/corvanel.desktop",
-        prefix + "/share/man/man1/corvanel.1.gz", prefix + "/share/doc/corvanel/copyright",
-        prefix + "/share/doc/corvanel/changelog.gz"};
+    std::set<std::string> files = {prefix + "/bin/corvanel",
+                                   prefix + "/share/applications/corvanel.desktop",
+                                   prefix + "/share/man/man1/corvanel.1.gz",
+                                   prefix + "/share/doc/corvanel/copyright",
+                                   prefix + "/share/doc/corvanel/changelog.gz",
+                                   prefix + "/share/metainfo/corvanel.metainfo.xml"};
     for (const int size : kIconSizes) {
         const std::string folder = std::to_string(size) + "x" + std::to_string(size);
         files.insert(prefix + "/share/icons/hicolor/" + folder + "/apps/corvanel.png");

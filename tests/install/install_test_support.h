@@ -19,7 +19,7 @@ inline const std::vector<int> kIconSizes = {16, 32, 48, 64, 128, 256};
 inline constexpr const char* kWindowClass = "Corvanel";
 
 // Every file an installation under prefix holds, as absolute paths: the program, its launcher
-// entry, icons, manual page, licence and changelog.
+// entry, icons, manual page, AppStream metadata, licence and changelog.
 std::set<std::string> ExpectedFiles(const std::string& prefix);
 // Everything but folders under root, as absolute paths below it ("/usr/bin/corvanel" for
 // root/usr/bin/corvanel).

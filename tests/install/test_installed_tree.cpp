@@ -65,6 +65,9 @@ TEST(InstalledTree, LauncherEntryStartsTheInstalledProgramWithItsIconAndWindowCl
         {"Icon", "corvanel"},
         {"Terminal", "false"},
         {"StartupWMClass", kWindowClass},
+        // The program completes start-up notification when its window shows, so the launcher
+        // may show that it is starting.
+        {"StartupNotify", "true"},
     };
     for (const auto& [key, value] : expected) {
         const auto found = keys.find(key);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -31,6 +32,28 @@ fs::path PackageFile()
     return packages.front();
 }
 
+// A field of the latest entry of the sources' changelog, which names the release.
+std::string ChangelogField(const std::string& name)
+{
+    const std::string changelog = std::string(CORVANEL_SOURCE_DIR) + "/debian/changelog";
+    const CommandResult result =
+        RunCommand({"dpkg-parsechangelog", "--file", changelog, "--show-field", name});
+    if (result.status != ExitStatus::Exited(0))
+        throw DriverError("dpkg-parsechangelog --show-field " + name + ": " + result.errors);
+    return result.output.substr(0, result.output.find_last_not_of('\n') + 1);
+}
+
+// The release's date, "2026-12-15", in UTC as the changelog gives it.
+std::string ReleaseDate()
+{
+    const std::time_t timestamp = std::stoll(ChangelogField("Timestamp"));
+    std::tm utc{};
+    gmtime_r(&timestamp, &utc);
+    char date[16];
+    std::strftime(date, sizeof date, "%Y-%m-%d", &utc);
+    return date;
+}
+
 std::string ControlField(const std::string& name)
 {
     const CommandResult result = RunCommand({"dpkg-deb", "--field", PackageFile().string(), name});
@@ -45,7 +68,10 @@ TEST(Package, ControlNamesThePackageItsVersionMaintainerAndArchitecture)
     ASSERT_EQ(architecture.status, ExitStatus::Exited(0)) << architecture.errors;
 
     EXPECT_EQ(ControlField("Package"), "corvanel");
-    EXPECT_EQ(ControlField("Version"), PROJECT_VERSION);
+    // The changelog's version: the project's, with a Debian revision where one was added.
+    const std::string version = ChangelogField("Version");
+    EXPECT_TRUE(version == PROJECT_VERSION || version.starts_with(PROJECT_VERSION "-")) << version;
+    EXPECT_EQ(ControlField("Version"), version);
     EXPECT_EQ(ControlField("Architecture") + "\n", architecture.output);
     EXPECT_TRUE(std::regex_match(ControlField("Maintainer"), std::regex(".+ <.+@.+>")))
         << ControlField("Maintainer");
@@ -223,7 +249,7 @@ TEST_F(UnpackedPackage, ChangelogNamesThePackagesVersion)
     const CommandResult entry = RunCommand(
         {"dpkg-parsechangelog", "--file", changelog.string(), "--show-field", "Version"});
     ASSERT_EQ(entry.status, ExitStatus::Exited(0)) << entry.errors;
-    EXPECT_EQ(entry.output, std::string(PROJECT_VERSION) + "\n");
+    EXPECT_EQ(entry.output, ChangelogField("Version") + "\n");
 }
 
 TEST_F(UnpackedPackage, ManualPageFormatsCleanlyAndDocumentsTheCommandLineExitStatusesAndFiles)
@@ -237,6 +263,38 @@ TEST_F(UnpackedPackage, ManualPageFormatsCleanlyAndDocumentsTheCommandLineExitSt
                              "/usr/bin/corvanel.gtkrc"}) {
         EXPECT_NE(page.output.find(text), std::string::npos) << text << " in:\n" << page.output;
     }
+    // The footer names the release and its date, both from the changelog.
+    const std::string footer = "Corvanel " PROJECT_VERSION;
+    const std::string lastLine =
+        page.output.substr(page.output.find_last_of('\n', page.output.find_last_not_of('\n')) + 1);
+    EXPECT_NE(lastLine.find(footer), std::string::npos) << lastLine;
+    EXPECT_NE(lastLine.find(ReleaseDate()), std::string::npos) << lastLine;
+}
+
+TEST_F(UnpackedPackage, AppStreamMetadataIsValidAndNamesTheLauncherEntryAndTheRelease)
+{
+    const fs::path metadata = root_ / "usr/share/metainfo/corvanel.metainfo.xml";
+    const CommandResult result =
+        RunCommand({"appstreamcli", "validate", "--no-net", "--no-color", metadata.string()},
+                   std::chrono::minutes(1));
+    EXPECT_EQ(result.status, ExitStatus::Exited(0)) << result.output << result.errors;
+    std::istringstream lines(result.output);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_FALSE(line.starts_with("E: ") || line.starts_with("W: ")) << line;
+    }
+
+    std::ifstream file(metadata);
+    ASSERT_TRUE(file) << metadata;
+    const std::string xml((std::istreambuf_iterator<char>(file)), {});
+    std::smatch launchable;
+    ASSERT_TRUE(std::regex_search(
+        xml, launchable, std::regex(R"(<launchable type="desktop-id">([^<]+)</launchable>)")))
+        << xml;
+    EXPECT_TRUE(fs::is_regular_file(root_ / "usr/share/applications" / launchable[1].str()))
+        << launchable[1] << " is not an installed launcher entry";
+    const std::string release =
+        "<release version=\"" PROJECT_VERSION "\" date=\"" + ReleaseDate() + "\"/>";
+    EXPECT_NE(xml.find(release), std::string::npos) << release << " in:\n" << xml;
 }
 
 } // namespace

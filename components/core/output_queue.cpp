@@ -67,7 +67,8 @@ void TOutputQueue::Line(std::string_view line)
     std::string text(line);
     text += '\n';
     waiting_.push_back({std::move(text)});
-    if (waiting_.size() > kMaxWaitingLines)
+    // The line that says how many went takes a place in the queue too.
+    while (waiting_.size() > kMaxWaitingLines)
         DropOldest();
     // With a watch in place the reader has not drained yet: the line waits its turn.
     if (!watch_)
@@ -80,8 +81,9 @@ void TOutputQueue::DropOldest()
     const std::size_t gap = written_ > 0 ? 1 : 0;
     Waiting& first = waiting_[gap];
     if (first.dropped > 0) {
-        waiting_.erase(waiting_.begin() + static_cast<std::ptrdiff_t>(gap) + 1);
+        // Counted first: the erase moves the entries before it.
         ++first.dropped;
+        waiting_.erase(waiting_.begin() + static_cast<std::ptrdiff_t>(gap) + 1);
     } else {
         first = Waiting{{}, 1};
     }

@@ -111,6 +111,7 @@ TEST_F(OutputQueue, BeyondTheBoundTheOldestWaitingLinesGoAndOneLineSaysHowMany)
         int notices = 0;
         int dropped = 0;
         int next = 0;
+        std::size_t afterTheNotice = 0;
         for (const std::string& line : lines) {
             const std::string notice = " of diagnostics dropped: the log was not read in time";
             if (line.size() > notice.size() &&
@@ -123,12 +124,14 @@ TEST_F(OutputQueue, BeyondTheBoundTheOldestWaitingLinesGoAndOneLineSaysHowMany)
             // The lines that remain come in order, with nothing missing but what was said.
             EXPECT_EQ(line, Numbered(next));
             ++next;
+            if (notices > 0)
+                ++afterTheNotice;
         }
         EXPECT_EQ(notices, 1);
         EXPECT_EQ(next, written);
         EXPECT_GE(dropped, c.beyondTheBound);
-        // What the pipe held, and no more waiting than the bound.
-        EXPECT_LE(lines.size(), kSmallPipe / 80 + 1 + TOutputQueue::kMaxWaitingLines);
+        // The notice and the lines after it waited together: no more than the bound.
+        EXPECT_LT(afterTheNotice, TOutputQueue::kMaxWaitingLines);
     }
 }
 

@@ -62,10 +62,10 @@ bind() {
   mount --bind "$1" "$2"
   mounts+=("$2")
 }
+# The X server is reached through its abstract socket, which a chroot does not hide.
 bind "$source" "$root/src"
 bind /proc "$root/proc"
 bind /dev "$root/dev"
-bind /tmp "$root/tmp"
 
 export CORVANEL_I386_ROOT="$root"
 build="$root/build"

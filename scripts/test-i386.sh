@@ -43,10 +43,13 @@ if ! arch-test i386 >/dev/null 2>&1; then
   arch-test i386
 fi
 
-if [ ! -e "$root/usr/lib/i386-linux-gnu/pkgconfig/gtk+-2.0.pc" ]; then
+# Made beside its place and moved there once complete, so that an interrupted run is not reused.
+if [ ! -d "$root" ]; then
+  rm -rf "$root.new"
   mmdebstrap --arch=i386 --variant=apt \
     --include=libstdc++-12-dev,libgtk2.0-dev,libx11-dev,libgtest-dev,libxtst-dev,libxfixes-dev,libxdamage-dev,libatspi2.0-dev,libgail-common,libatk-adaptor,at-spi2-core,dbus-daemon,fonts-dejavu-core,locales,x11-utils \
-    bookworm "$root"
+    bookworm "$root.new"
+  mv "$root.new" "$root"
 fi
 # Paths as the build writes them (into test programs, for instance) hold inside the root too.
 mkdir -p "$root$(dirname "$root")"

@@ -4,6 +4,7 @@
 
 #include <cxxabi.h>
 #include <dlfcn.h>
+#include <execinfo.h>
 #include <fcntl.h>
 #include <link.h>
 #include <sys/mman.h>
@@ -108,14 +109,6 @@ std::string BaseName(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string Demangled(const char* name)
-{
-    int status = 0;
-    const std::unique_ptr<char, decltype(&std::free)> demangled(
-        abi::__cxa_demangle(name, nullptr, nullptr, &status), &std::free);
-    return status == 0 && demangled ? demangled.get() : name;
-}
-
 std::string Hex(std::uintptr_t value)
 {
     char text[24];
@@ -124,6 +117,23 @@ std::string Hex(std::uintptr_t value)
 }
 
 } // namespace
+
+__attribute__((noinline)) std::vector<void*> CaptureBacktrace()
+{
+    constexpr int kMaxFrames = 64;
+    void* frames[kMaxFrames];
+    const int count = backtrace(frames, kMaxFrames);
+    // The first frame is this function's own.
+    return count > 1 ? std::vector<void*>(frames + 1, frames + count) : std::vector<void*>();
+}
+
+std::string DemangledName(const char* name)
+{
+    int status = 0;
+    const std::unique_ptr<char, decltype(&std::free)> demangled(
+        abi::__cxa_demangle(name, nullptr, nullptr, &status), &std::free);
+    return status == 0 && demangled ? demangled.get() : name;
+}
 
 std::string DescribeCodeAddress(const void* address)
 {
@@ -144,5 +154,5 @@ std::string DescribeCodeAddress(const void* address)
     }
     if (!symbol.name)
         return moduleName + "+" + Hex(where - module->l_addr);
-    return Demangled(symbol.name) + "+" + Hex(where - symbol.value) + " (" + moduleName + ")";
+    return DemangledName(symbol.name) + "+" + Hex(where - symbol.value) + " (" + moduleName + ")";
 }

@@ -1,12 +1,15 @@
 #include "components/core/diagnostic_log.h"
 
 #include "components/core/code_symbols.h"
+#include "components/core/output_queue.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -14,28 +17,31 @@ constexpr std::string_view kLogOption = "--debug-log=";
 
 bool logNamed = false;
 std::string logFileName;
-FILE* logFile = nullptr;
+std::unique_ptr<TOutputQueue> logFile;
 bool logOpenTried = false;
 
-FILE* LogStream()
+TOutputQueue& StandardOutput()
+{
+    static TOutputQueue queue(STDOUT_FILENO, false, "standard output");
+    return queue;
+}
+
+TOutputQueue& Log()
 {
     if (!logNamed)
-        return stdout;
+        return StandardOutput();
     if (!logOpenTried) {
         logOpenTried = true;
-        // Non-blocking, so that a FIFO with no reader fails at once instead of hanging.
+        // Non-blocking, so that a FIFO with no reader fails at once instead of hanging, and one
+        // whose reader stops reading never holds the program up.
         const int fd =
             open(logFileName.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-            logFile = fdopen(fd, "a");
-            if (!logFile)
-                close(fd);
-        }
-        if (!logFile)
-            std::printf("Cannot open file: %s\n", logFileName.c_str());
+        if (fd >= 0)
+            logFile = std::make_unique<TOutputQueue>(fd, true, logFileName);
+        else
+            StandardOutputLine("Cannot open file: " + logFileName);
     }
-    return logFile ? logFile : stdout;
+    return logFile ? *logFile : StandardOutput();
 }
 
 } // namespace
@@ -51,10 +57,7 @@ void ConfigureDiagnosticLog(int argc, char** argv)
 
 void DiagnosticLine(std::string_view line)
 {
-    FILE* stream = LogStream();
-    std::fwrite(line.data(), 1, line.size(), stream);
-    std::fputc('\n', stream);
-    std::fflush(stream);
+    Log().Line(line);
 }
 
 void DiagnosticBacktrace(const std::vector<void*>& frames)
@@ -66,11 +69,16 @@ void DiagnosticBacktrace(const std::vector<void*>& frames)
     }
 }
 
+void StandardOutputLine(std::string_view line)
+{
+    StandardOutput().Line(line);
+}
+
 void FlushDiagnosticLog()
 {
-    std::fflush(stdout);
+    StandardOutput().WriteWaiting();
     if (logFile)
-        std::fflush(logFile);
+        logFile->WriteWaiting();
 }
 
 void EndProcessNow(int status)

@@ -1,21 +1,8 @@
 #include "components/core/exception.h"
 
-#include <execinfo.h>
+#include "components/core/code_symbols.h"
 
 #include <utility>
-
-namespace {
-
-constexpr int kMaxFrames = 64;
-
-std::vector<void*> CaptureBacktrace()
-{
-    void* frames[kMaxFrames];
-    const int count = backtrace(frames, kMaxFrames);
-    return std::vector<void*>(frames, frames + count);
-}
-
-} // namespace
 
 std::uintptr_t CallerAddress()
 {

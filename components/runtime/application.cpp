@@ -1,16 +1,15 @@
 #include "components/runtime/application.h"
 
+#include "components/core/code_symbols.h"
 #include "components/core/diagnostic_log.h"
 #include "components/core/exception.h"
 #include "components/core/executable_files.h"
 #include "components/core/guarded_call.h"
 
 #include <cxxabi.h>
-#include <execinfo.h>
 
 #include <cinttypes>
 #include <cstdio>
-#include <memory>
 #include <typeinfo>
 #include <utility>
 
@@ -27,22 +26,10 @@ struct FailureFacts
     bool silent = false;
 };
 
-std::vector<void*> CurrentBacktrace()
-{
-    void* frames[64];
-    const int count = backtrace(frames, 64);
-    return std::vector<void*>(frames, frames + count);
-}
-
 std::string CurrentExceptionTypeName()
 {
     const std::type_info* type = abi::__cxa_current_exception_type();
-    if (!type)
-        return "unknown";
-    int status = 0;
-    std::unique_ptr<char, decltype(&std::free)> demangled(
-        abi::__cxa_demangle(type->name(), nullptr, nullptr, &status), &std::free);
-    return status == 0 && demangled ? demangled.get() : type->name();
+    return type ? DemangledName(type->name()) : "unknown";
 }
 
 // Sorts a failure by its kind, by raising it again.
@@ -57,11 +44,11 @@ FailureFacts Describe(std::exception_ptr failure)
                 false};
     } catch (const std::bad_alloc&) {
         // Memory ran out: reported under the name the other failure kinds follow.
-        return {"EOutOfMemory", "Out of memory", 0, CurrentBacktrace(), false};
+        return {"EOutOfMemory", "Out of memory", 0, CaptureBacktrace(), false};
     } catch (const std::exception& exception) {
-        return {CurrentExceptionTypeName(), exception.what(), 0, CurrentBacktrace(), false};
+        return {CurrentExceptionTypeName(), exception.what(), 0, CaptureBacktrace(), false};
     } catch (...) {
-        return {CurrentExceptionTypeName(), "Unknown failure", 0, CurrentBacktrace(), false};
+        return {CurrentExceptionTypeName(), "Unknown failure", 0, CaptureBacktrace(), false};
     }
 }
 
@@ -168,7 +155,7 @@ void TApplication::HandleException(std::exception_ptr failure)
 {
     if (reporting_) {
         DiagnosticLine("A failure arrived while another was being reported; the program ends.");
-        DiagnosticBacktrace(CurrentBacktrace());
+        DiagnosticBacktrace(CaptureBacktrace());
         EndProcessNow(0);
     }
     reporting_ = true;
@@ -187,8 +174,10 @@ void TApplication::HandleException(std::exception_ptr failure)
     if (initialized_ && !terminated_ && !Destroying()) {
         ShowFailureBox(text);
     } else {
-        std::printf("exception at %016" PRIxPTR ":\n%s\n", facts.site, text.c_str());
-        std::fflush(stdout);
+        char site[40];
+        std::snprintf(site, sizeof site, "exception at %016" PRIxPTR ":", facts.site);
+        StandardOutputLine(site);
+        StandardOutputLine(text);
     }
     reporting_ = false;
 }

@@ -27,15 +27,30 @@ namespace {
 
 constexpr int kMaxFaultFrames = 64;
 
+// The address of the instruction that faulted, as the kernel saved it in the signal context; 0
+// where this processor's context is not known here, and such a fault keeps its default action.
 std::uintptr_t FaultingInstruction(void* context)
 {
+    const mcontext_t& machine = static_cast<ucontext_t*>(context)->uc_mcontext;
 #if defined(__x86_64__)
-    return static_cast<std::uintptr_t>(
-        static_cast<ucontext_t*>(context)->uc_mcontext.gregs[REG_RIP]);
-#elif defined(__aarch64__)
-    return static_cast<std::uintptr_t>(static_cast<ucontext_t*>(context)->uc_mcontext.pc);
+    return static_cast<std::uintptr_t>(machine.gregs[REG_RIP]);
+#elif defined(__i386__)
+    return static_cast<std::uintptr_t>(machine.gregs[REG_EIP]);
+#elif defined(__aarch64__) || defined(__mips__)
+    return static_cast<std::uintptr_t>(machine.pc);
+#elif defined(__arm__)
+    return static_cast<std::uintptr_t>(machine.arm_pc);
+#elif defined(__powerpc64__)
+    // The slot of the next instruction pointer (NIP) among the saved registers.
+    constexpr int kNextInstruction = 32;
+    return static_cast<std::uintptr_t>(machine.gp_regs[kNextInstruction]);
+#elif defined(__s390x__)
+    return static_cast<std::uintptr_t>(machine.psw.addr);
+#elif defined(__riscv)
+    return static_cast<std::uintptr_t>(machine.__gregs[REG_PC]);
 #else
-#error "the faulting instruction's address is not known on this processor"
+    (void)machine;
+    return 0;
 #endif
 }
 
@@ -71,6 +86,12 @@ _Unwind_Reason_Code FollowFrame(_Unwind_Context* context, void* data)
         if (!walk.reachedSite)
             return _URC_NO_REASON;
     }
+    // The frame address the unwinder gives with a frame is where the stack stood when that frame
+    // made its call: the top of the frame it called, the one met just before. Once that lies
+    // above the boundary, the frame met before held it: its catch takes the failure, and this
+    // frame and those beyond it only complete the stack trace.
+    if (walk.count > 0 && _Unwind_GetCFA(context) > walk.boundary)
+        walk.reachedBoundary = true;
     if (walk.count < kMaxFaultFrames)
         walk.frames[walk.count++] = reinterpret_cast<void*>(ip);
     if (walk.reachedBoundary)
@@ -80,9 +101,6 @@ _Unwind_Reason_Code FollowFrame(_Unwind_Context* context, void* data)
         walk.foreignFrame = true;
         return _URC_END_OF_STACK;
     }
-    // The frame that holds the boundary is the one whose catch takes the failure; the frames
-    // beyond it only complete the stack trace.
-    walk.reachedBoundary = _Unwind_GetCFA(context) > walk.boundary;
     return _URC_NO_REASON;
 }
 

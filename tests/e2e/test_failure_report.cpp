@@ -5,11 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -232,6 +237,121 @@ TEST_F(FailureReport, TheReportReachesTheDiagnosticLog)
     EXPECT_EQ(text.rfind("TApplication.HandleException Access violation\n", 0), 0u) << text;
     // A stack trace follows, naming the handler that faulted.
     EXPECT_NE(text.find("btnBadAccessClick"), std::string::npos) << text;
+    EXPECT_EQ(program.StandardOutput(), "");
+}
+
+// What a reader of the log reads once it starts reading: the lines, and how many the program
+// said it dropped.
+struct DrainedLog
+{
+    std::vector<std::string> lines;
+    long dropped = 0;
+    int droppedNotices = 0;
+};
+
+void TakeLines(const std::string& text, DrainedLog& log)
+{
+    static const std::regex notice("([0-9]+) lines? of diagnostics dropped: the log was not read "
+                                   "in time");
+    std::istringstream stream(text);
+    std::smatch match;
+    for (std::string line; std::getline(stream, line);) {
+        if (std::regex_match(line, match, notice)) {
+            log.dropped += std::stol(match[1]);
+            ++log.droppedNotices;
+        } else {
+            log.lines.push_back(line);
+        }
+    }
+}
+
+// Reads `fd` as the program writes to it until `enough` holds for the complete lines read.
+DrainedLog Drain(int fd, const std::function<bool(const DrainedLog&)>& enough)
+{
+    const Deadline deadline;
+    std::string text;
+    DrainedLog log;
+    while (!enough(log)) {
+        pollfd readable{fd, POLLIN, 0};
+        if (poll(&readable, 1, deadline.RemainingMilliseconds()) <= 0)
+            throw deadline.TimedOut("the rest of the log");
+        char buffer[4096];
+        const ssize_t count = read(fd, buffer, sizeof buffer);
+        if (count <= 0)
+            throw DriverError("the log ended early");
+        text.append(buffer, static_cast<std::size_t>(count));
+        log = DrainedLog();
+        TakeLines(text.substr(0, text.rfind('\n') + 1), log);
+    }
+    return log;
+}
+
+// A log whose reader does not read (a FIFO, or standard output a pipe nobody drains) never holds
+// the program up: forty failures in a row each show the box and are answered, and the close
+// request ends the program. Once the reader reads, it gets every line but those the program said
+// it dropped.
+TEST_F(FailureReport, AnUnreadLogNeverHoldsTheProgramUp)
+{
+    constexpr int kFailures = 40;
+    for (const bool fifo : {true, false}) {
+        SCOPED_TRACE(fifo ? "FIFO" : "standard output");
+        ProcessOptions options = Run(kFixture);
+        int ends[2];
+        if (fifo) {
+            const auto path = home_ / "log.fifo";
+            ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+            ends[0] = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            ends[1] = -1;
+            options.arguments = {"--debug-log=" + path.string()};
+        } else {
+            ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+            options.standardOutput = ends[1];
+        }
+        ASSERT_GE(ends[0], 0);
+        // A small pipe: it holds the first report whole, and a few more fill it.
+        ASSERT_GT(fcntl(ends[0], F_SETPIPE_SZ, 16384), 0);
+        Process program(options);
+        if (ends[1] >= 0)
+            close(ends[1]);
+        const WindowId window = WaitForFixtureWindow(program);
+        for (int failure = 0; failure < kFailures; ++failure) {
+            ClickButton(window, Raise);
+            AnswerBox(WaitForFailureBox(program, "fixture_failures"), XK_Return);
+        }
+
+        // Every report has as many lines as the first one.
+        const DrainedLog log = Drain(ends[0], [](const DrainedLog& read) {
+            std::size_t reportLines = 0;
+            for (std::size_t i = 1; i < read.lines.size() && !reportLines; ++i)
+                if (read.lines[i].rfind("TApplication.HandleException", 0) == 0)
+                    reportLines = i;
+            return reportLines > 0 && read.lines.size() + static_cast<std::size_t>(read.dropped) ==
+                                          reportLines * kFailures;
+        });
+        EXPECT_EQ(log.lines.front(), "TApplication.HandleException Access violation");
+        EXPECT_EQ(log.droppedNotices, 1);
+        EXPECT_GT(log.dropped, 0);
+        EXPECT_EQ(log.lines.back().rfind("  $", 0), 0u) << "the last report's stack trace";
+
+        x_.Close(window);
+        EXPECT_EQ(program.WaitForExit(), ExitStatus::Exited(0));
+        close(ends[0]);
+    }
+}
+
+// A log that cannot be written is said once on standard error; the reports still show.
+TEST_F(FailureReport, ALogThatCannotBeWrittenIsSaidOnceAndTheBoxStillShows)
+{
+    Process program(Run(kFixture, {"--debug-log=/dev/full"}));
+    const WindowId window = WaitForFixtureWindow(program);
+    for (FixtureButton button : {Raise, BadAccess, Raise}) {
+        ClickButton(window, button);
+        AnswerBox(WaitForFailureBox(program, "fixture_failures"), XK_Return);
+    }
+    x_.Close(window);
+    EXPECT_EQ(program.WaitForExit(), ExitStatus::Exited(0));
+    EXPECT_EQ(program.StandardError(),
+              "Diagnostic lines cannot be written to /dev/full: No space left on device\n");
     EXPECT_EQ(program.StandardOutput(), "");
 }
 

@@ -40,7 +40,7 @@ protected:
     }
 
     // The form's surface: the frame's one child, a panel holding the list and the buttons.
-    Accessible Surface(const Process& program)
+    Accessible Surface(const Process& program, const std::string& title = kTitle)
     {
         Accessible application = assistive::WaitForApplication(program);
         Accessible frame;
@@ -50,7 +50,7 @@ protected:
                 for (int i = 0; i < assistive::ChildCount(application.get()) && !frame; ++i) {
                     Accessible child = assistive::Child(application.get(), i);
                     if (child && assistive::Role(child.get()) == ATSPI_ROLE_FRAME &&
-                        assistive::Name(child.get()) == kTitle)
+                        assistive::Name(child.get()) == title)
                         frame = std::move(child);
                 }
                 return frame != nullptr;
@@ -63,14 +63,14 @@ protected:
     }
 
     // The button's object among the surface's children, found by its name.
-    static Accessible ButtonObject(AtspiAccessible* surface, const Button& button)
+    static Accessible ButtonObject(AtspiAccessible* surface, const std::string& name)
     {
         for (int i = 0; i < assistive::ChildCount(surface); ++i) {
             Accessible child = assistive::Child(surface, i);
-            if (child && assistive::Name(child.get()) == button.name)
+            if (child && assistive::Name(child.get()) == name)
                 return child;
         }
-        ADD_FAILURE() << "no object named " << button.name;
+        ADD_FAILURE() << "no object named " << name;
         return nullptr;
     }
 };
@@ -119,7 +119,7 @@ TEST_F(AssistiveTool, ExtentsFollowEveryResizeAndAProbeFindsTheButton)
         const Size client = x_.RequestClientSize(window, requested).Extent();
         SCOPED_TRACE(std::to_string(client.width) + "x" + std::to_string(client.height));
         for (const Button& button : kButtons) {
-            const Accessible object = ButtonObject(surface.get(), button);
+            const Accessible object = ButtonObject(surface.get(), button.name);
             ASSERT_TRUE(object);
             const Rect expected = OnScreen(window, ButtonRect(button, client));
             assistive::WaitUntil(
@@ -146,7 +146,7 @@ TEST_F(AssistiveTool, ClickOnExitEndsTheProgramWithStatusZero)
     const Process program(RunWithBridge());
     WaitForMainWindow(program);
     const Accessible surface = Surface(program);
-    const Accessible exit = ButtonObject(surface.get(), kExit);
+    const Accessible exit = ButtonObject(surface.get(), kExit.name);
     ASSERT_TRUE(exit);
 
     EXPECT_TRUE(assistive::DoAction(exit.get(), 0));
@@ -161,7 +161,7 @@ TEST_F(AssistiveTool, ClickOnTheOtherButtonsLeavesTheWindowOpen)
     const Accessible surface = Surface(program);
 
     for (const Button& button : {kStart, kAdd, kEdit, kDelete, kOptions}) {
-        const Accessible object = ButtonObject(surface.get(), button);
+        const Accessible object = ButtonObject(surface.get(), button.name);
         ASSERT_TRUE(object);
         EXPECT_TRUE(assistive::DoAction(object.get(), 0)) << button.name;
     }
@@ -170,11 +170,45 @@ TEST_F(AssistiveTool, ClickOnTheOtherButtonsLeavesTheWindowOpen)
     x_.Ping(window, &program);
     EXPECT_FALSE(program.ExitedStatus());
     EXPECT_TRUE(x_.WindowIsViewable(window));
-    EXPECT_FALSE(assistive::HasState(ButtonObject(surface.get(), kAdd).get(), ATSPI_STATE_DEFUNCT));
+    EXPECT_FALSE(
+        assistive::HasState(ButtonObject(surface.get(), kAdd.name).get(), ATSPI_STATE_DEFUNCT));
 
     // The clicks queued before this one have all run when it ends the program.
-    EXPECT_TRUE(assistive::DoAction(ButtonObject(surface.get(), kExit).get(), 0));
+    EXPECT_TRUE(assistive::DoAction(ButtonObject(surface.get(), kExit.name).get(), 0));
     EXPECT_EQ(program.WaitForExit(), ExitStatus::Exited(0));
+}
+
+// The click runs the handler from the program's loop, as a mouse click does; a processor fault in
+// it is reported in the failure box like any other failure, and OK carries on.
+TEST_F(AssistiveTool, AFaultInAClickedHandlerShowsTheFailureBoxAndOkCarriesOn)
+{
+    for (const char* button : {"Bad access", "Divide by zero"}) {
+        SCOPED_TRACE(button);
+        ProcessOptions options = RunWithBridge();
+        options.program = FAILURES_FIXTURE;
+        const Process program(options);
+        const WindowId window = x_.WaitForClientWindow({"Failures", program.Pid()}, &program);
+        const Accessible surface = Surface(program, "Failures");
+        const Accessible object = ButtonObject(surface.get(), button);
+        ASSERT_TRUE(object);
+        // Twice: the program is fully usable after the first report.
+        for (int round = 0; round < 2; ++round) {
+            EXPECT_TRUE(assistive::DoAction(object.get(), 0));
+            const WindowId box =
+                x_.WaitForClientWindow({"fixture_failures", program.Pid()}, &program);
+            EXPECT_EQ(x_.TransientFor(box), window);
+            const WindowId frame = x_.FrameOf(box);
+            // Enter chooses OK, the default.
+            x_.TapKey(XK_Return);
+            x_.WaitUntilClosed(box);
+            x_.WaitUntilClosed(frame);
+            EXPECT_FALSE(program.ExitedStatus());
+            EXPECT_TRUE(x_.WindowIsViewable(window));
+        }
+        x_.Close(window);
+        EXPECT_EQ(program.WaitForExit(), ExitStatus::Exited(0));
+        EXPECT_EQ(program.StandardError(), "");
+    }
 }
 
 TEST_F(AssistiveTool, TheBridgeLoadsWithoutAToolkitWarning)

@@ -143,7 +143,8 @@ Process::Process(const ProcessOptions& options) : name_(options.program.filename
         setpgid(0, 0);
         close(startPipe[0]);
         dup2(nullInput, STDIN_FILENO);
-        dup2(standardOutputFd_, STDOUT_FILENO);
+        dup2(options.standardOutput >= 0 ? options.standardOutput : standardOutputFd_,
+             STDOUT_FILENO);
         dup2(standardErrorFd_, STDERR_FILENO);
         for (const int stream : options.closedStreams)
             close(stream);

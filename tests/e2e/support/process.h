@@ -26,6 +26,9 @@ struct ProcessOptions
     std::filesystem::path workingDirectory = {};
     // Standard streams (0, 1, 2) the program starts with closed, as some launchers leave them.
     std::vector<int> closedStreams = {};
+    // A descriptor the program gets as its standard output (the write end of a pipe, say) in
+    // place of the capture; -1 for the capture.
+    int standardOutput = -1;
 };
 
 // How a process ended: either its exit code or the signal that terminated it.

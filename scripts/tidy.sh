@@ -100,8 +100,9 @@ for entry in entries:
     key = hashlib.sha256()
     key.update(version.encode() + b"\0" + config + b"\0")
     key.update(relative(entry["directory"] + "\0" + entry["command"]).encode() + b"\0")
-    for path in includes[source]:
-        key.update(f"{relative(path)} {digest(path)}\n".encode())
+    # In an order that does not depend on where the sources are.
+    for line in sorted(f"{relative(path)} {digest(path)}\n" for path in includes[source]):
+        key.update(line.encode())
     print(key.hexdigest(), relative(entry["file"]))
 EOF
 

@@ -1,19 +1,22 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets of fuzz/ with clang (build-fuzz/) and runs each for a bounded time,
-# seeded with the committed form description and pictures. Fails on any crash, hang, leak or
-# sanitizer report; the input that caused it is kept in build-fuzz/findings/.
-# Usage: scripts/fuzz.sh [seconds per target, default 60] [target...]
+# as many at once as there are cores, seeded with the committed form description and pictures.
+# Fails on any crash, hang, leak or sanitizer report; the input that caused it is kept in
+# build-fuzz/findings/. With --build-only it stops after the build.
+# Usage: scripts/fuzz.sh [--build-only | seconds per target, default 60] [target...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 build=${BUILD_DIR:-build-fuzz}
+jobs=${JOBS:-$(nproc)}
 seconds=${1:-60}
 shift || true
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(description bitmap image_list icon)
 
 CC=clang CXX=clang++ cmake -S fuzz -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "${JOBS:-$(nproc)}" --target "${targets[@]/#/fuzz_}"
+cmake --build "$build" -j "$jobs" --target "${targets[@]/#/fuzz_}"
+[ "$seconds" = --build-only ] && exit 0
 
 # Fresh seeds every run: what a run finds is judged, not carried into the next one.
 corpus=$build/corpus
@@ -35,18 +38,36 @@ done
 cp resources/*.li "$corpus/image_list/"
 cp resources/icon/mainicon.group resources/icon/image-*.bin "$corpus/icon/"
 
-failed=()
-for target in "${targets[@]}"; do
-  echo "=== fuzz_$target for ${seconds} s"
+# One target per core; each one's output is shown once it ends.
+fuzz() {
+  local target=$1
   # -timeout: one input running this long is a hang. Leak detection stays on: these readers are
   # pure code, and whatever they allocate they must give back.
-  dictionary=()
+  local dictionary=()
   [ -f "fuzz/$target.dict" ] && dictionary=(-dict="fuzz/$target.dict")
-  if ! "$build/fuzz_$target" "$corpus/$target" "${dictionary[@]}" -max_total_time="$seconds" \
+  "$build/fuzz_$target" "$corpus/$target" "${dictionary[@]}" -max_total_time="$seconds" \
     -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-    -artifact_prefix="$build/findings/$target-"; then
-    failed+=("$target")
-  fi
+    -artifact_prefix="$build/findings/$target-" >"$build/$target.log" 2>&1
+}
+declare -A running=()
+failed=()
+finish_one() {
+  local pid
+  local status=0
+  wait -n -p pid "${!running[@]}" || status=$?
+  local target=${running[$pid]}
+  unset "running[$pid]"
+  echo "=== fuzz_$target for ${seconds} s"
+  cat "$build/$target.log"
+  [ "$status" -eq 0 ] || failed+=("$target")
+}
+for target in "${targets[@]}"; do
+  [ ${#running[@]} -lt "$jobs" ] || finish_one
+  fuzz "$target" &
+  running[$!]=$target
+done
+while [ ${#running[@]} -gt 0 ]; do
+  finish_one
 done
 if [ ${#failed[@]} -gt 0 ]; then
   echo "Fuzzing found failures in: ${failed[*]} (inputs in $build/findings/)"

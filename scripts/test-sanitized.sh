@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer (build-sanitized/) and
-# runs the whole suite, unit, gui and end-to-end, under a private X server. The end-to-end tests
-# start instrumented programs, so the sanitizers watch those too. Any report fails the run.
-# Usage: scripts/test-sanitized.sh [more ctest arguments]
+# runs the suite, unit, gui and end-to-end, under a private X server. The end-to-end tests start
+# instrumented programs, so the sanitizers watch those too. Any report fails the run.
+# With --build-only it stops after the build (CI builds it while other stages run).
+# Usage: scripts/test-sanitized.sh [--build-only | more ctest arguments]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build-sanitized}
@@ -10,6 +11,7 @@ jobs=${JOBS:-$(nproc)}
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANEL_SANITIZE=ON
 cmake --build "$build" -j "$jobs"
+[ "${1:-}" = --build-only ] && exit 0
 
 reports=$(mktemp -d)
 trap 'rm -rf "$reports"' EXIT
@@ -25,21 +27,20 @@ common="abort_on_error=1:print_stacktrace=1:log_path=$reports/report"
 export ASAN_OPTIONS="$common:detect_leaks=0:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1:strict_init_order=1"
 export UBSAN_OPTIONS="$common:halt_on_error=1"
 
-# Left out, and run by the normal build only:
+# Left out, and run by the normal build only: the installation and package tests (label
+# `install`), which judge what is shipped: the release build, its hardening (this build leaves out
+# _FORTIFY_SOURCE, cmake/Hardening.cmake) and a package that builds reproducibly; and
 # - the three failure-report tests that click the fixture buttons faulting on purpose: the null
 #   store and the division by zero are undefined behaviour that UndefinedBehaviorSanitizer
 #   reports, ending the fixture before the processor fault it exists to raise;
 # - the memcheck session: valgrind cannot run a program built with AddressSanitizer;
 # - the storm's check that the resident set does not grow: AddressSanitizer holds freed blocks
-#   back (256 MiB of them) to catch uses after free, so the process grows by design;
-# - the package's hardening check: this build leaves out _FORTIFY_SOURCE (cmake/Hardening.cmake),
-#   so the program it packages has no fortified calls;
-# - the reproducible package: it builds the release package twice, the same with or without the
-#   sanitizers here.
-skipped='^(FailureReport\.(AfterOkTheProgramGoesOn|TheReportReachesTheDiagnosticLog|SentFaultSignalsAreReportedAndRealFaultsStillAre)|Memcheck\..*|Storm\.TheWindowStaysRightAndDoesNotGrow|UnpackedPackage\.ProgramIsHardenedAsDebianBuildsItsPrograms|install_package_is_reproducible)$'
+#   back (256 MiB of them) to catch uses after free, so the process grows by design.
+skipped='^(FailureReport\.(AfterOkTheProgramGoesOn|TheReportReachesTheDiagnosticLog|SentFaultSignalsAreReportedAndRealFaultsStillAre)|Memcheck\..*|Storm\.TheWindowStaysRightAndDoesNotGrow)$'
 
 status=0
-scripts/with-x.sh ctest --test-dir "$build" --output-on-failure -E "$skipped" "$@" || status=$?
+scripts/with-x.sh ctest --test-dir "$build" --output-on-failure -j "$jobs" -LE '^install$' -E "$skipped" "$@" ||
+  status=$?
 
 if compgen -G "$reports/report*" >/dev/null; then
   echo "Sanitizer reports:"

@@ -1,9 +1,11 @@
 // What the end-to-end tests of the main window share: its title and sizes, the default style's
-// colours and metrics, where the list and the buttons sit at a client size, and a fixture that
-// starts the program and waits for its window.
+// colours and metrics, where the list and the buttons sit at a client size (the layout cases),
+// and a fixture that starts the program and waits for its window.
 #pragma once
 
 #include "xdriver.h"
+
+#include "../common/main_window_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -29,42 +31,40 @@ inline constexpr int kGlyphSize = 16;
 // The etched frame around the list: its tree view's window starts inside it.
 inline constexpr int kListFrame = 2;
 
-// round(share * height / 185), halves away from zero: the middle buttons keep their share of the
-// designed height.
-inline int ShareOfHeight(int share, int height)
-{
-    return (2 * share * height + 185) / (2 * 185);
-}
-
-// A button with the top it has at a client height.
+// A command button: its caption and its place from the top.
 struct Button
 {
     const char* name;
-    int (*top)(int height);
+    int index;
+
+    // Its top at a client height of the layout cases.
+    int top(int height) const { return main_window_layout::ButtonPlace(index, 0, height).y; }
 };
 
-inline constexpr Button kStart{"Start", [](int) { return 8; }};
-inline constexpr Button kAdd{"Add", [](int height) { return ShareOfHeight(47, height) - 11; }};
-inline constexpr Button kEdit{"Edit", [](int height) { return ShareOfHeight(75, height) - 11; }};
-inline constexpr Button kDelete{"Delete",
-                                [](int height) { return ShareOfHeight(107, height) - 11; }};
-inline constexpr Button kOptions{"Options",
-                                 [](int height) { return ShareOfHeight(139, height) - 11; }};
-inline constexpr Button kExit{"Exit", [](int height) { return height - 28; }};
+inline constexpr Button kStart{main_window_layout::kButtonNames[0], 0};
+inline constexpr Button kAdd{main_window_layout::kButtonNames[1], 1};
+inline constexpr Button kEdit{main_window_layout::kButtonNames[2], 2};
+inline constexpr Button kDelete{main_window_layout::kButtonNames[3], 3};
+inline constexpr Button kOptions{main_window_layout::kButtonNames[4], 4};
+inline constexpr Button kExit{main_window_layout::kButtonNames[5], 5};
 
 // Top to bottom.
 inline constexpr Button kButtons[] = {kStart, kAdd, kEdit, kDelete, kOptions, kExit};
 
-// A button's rectangle in client coordinates at a client size.
+// A button's rectangle in client coordinates at a client size of the layout cases.
 inline Rect ButtonRect(const Button& button, Size client)
 {
-    return {client.width - 96, button.top(client.height), 92, 22};
+    const main_window_layout::Place place =
+        main_window_layout::ButtonPlace(button.index, client.width, client.height);
+    return {place.x, place.y, place.width, place.height};
 }
 
 // The list (its frame included) in client coordinates: anchored on all four sides.
 inline Rect ListRect(Size client)
 {
-    return {8, 8, client.width - 104, client.height - 14};
+    const main_window_layout::Place place =
+        main_window_layout::ListPlace(client.width, client.height);
+    return {place.x, place.y, place.width, place.height};
 }
 
 // Inside the button's frame and left of its glyph: shows the box's colour, neither picture nor

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -101,8 +102,6 @@ BoxWatch RunUntilTheFailureBox()
     return watch;
 }
 
-using Bridge = ApplicationTest;
-
 int destroyed = 0;
 
 void CountDestroy(GtkWidget*, gpointer)
@@ -110,79 +109,89 @@ void CountDestroy(GtkWidget*, gpointer)
     ++destroyed;
 }
 
-TEST_F(Bridge, AFailingHandlerGivesTheToolkitItsFallbackAndIsReportedAfterThePass)
+// A way into the components from the toolkit, failing.
+struct FailingEntry
 {
-    struct Case
-    {
-        std::string entry;
-        // Sets the failure up to happen during the loop's next pass; returns the check of what
-        // the toolkit got back, run once the failure was reported.
-        std::function<std::function<void()>()> arrange;
-        std::string message;
-    };
-    const Case cases[] = {
-        {"delete-event",
-         [] {
-             GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-             g_signal_connect(window, "destroy", G_CALLBACK(CountDestroy), nullptr);
-             gtk_widget_realize(window);
-             auto* refuser = new TCloseRefuser(Application, window);
-             // The window manager's close request.
-             GdkEvent* request = gdk_event_new(GDK_DELETE);
-             request->any.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(window)));
-             request->any.send_event = TRUE;
-             gdk_event_put(request);
-             gdk_event_free(request);
-             destroyed = 0;
-             return std::function<void()>([window, refuser] {
-                 EXPECT_EQ(refuser->requests, 1);
-                 // TRUE went back: the toolkit did not destroy the window on its own.
-                 EXPECT_EQ(destroyed, 0);
-                 gtk_widget_destroy(window);
-             });
-         },
-         "The window refuses to close."},
-        {"size allocation of a form's client area",
-         [] {
-             auto* form = new TForm(Application);
-             auto* control = new TUnplaceableControl(form);
-             // Anchored on both sides: any client width resizes it.
-             TDescriptionReader reader(*form, TFormClass{"TForm", {}, {}}, "TEST");
-             reader.ApplyProperties(
-                 *control,
-                 ParseDescription("TUnplaceableControl c { Anchors = [akLeft, akRight] }", "TEST")
-                     .properties);
-             control->SetParent(form);
-             // Made in the loop: realising the window allocates its client area.
-             SoonInTheLoop([form] {
-                 form->HandleNeeded();
-                 GtkAllocation allocation{0, 0, 200, 100};
-                 gtk_widget_size_allocate(gtk_bin_get_child(GTK_BIN(form->Handle())), &allocation);
-             });
-             return std::function<void()>([] {});
-         },
-         "The control cannot be placed."},
-        {"a menu item's activate",
-         [] {
-             auto* item = new TMenuItem(Application);
-             item->OnClick = [](TObject*) { throw Exception("The command failed"); };
-             GtkWidget* widget = item->Handle();
-             SoonInTheLoop([widget] { gtk_menu_item_activate(GTK_MENU_ITEM(widget)); });
-             return std::function<void()>([] {});
-         },
-         "The command failed."},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.entry);
-        TearDown();
-        SetUp();
-        const std::function<void()> check = c.arrange();
-        const BoxWatch box = RunUntilTheFailureBox();
-        ASSERT_FALSE(box.late) << "no failure box";
-        EXPECT_EQ(box.message, c.message);
-        check();
-    }
+    std::string name;
+    // Sets the failure up to happen during the loop's next pass; returns the check of what the
+    // toolkit got back, run once the failure was reported.
+    std::function<std::function<void()>()> arrange;
+    std::string message;
+};
+
+const FailingEntry kFailingEntries[] = {
+    {"DeleteEvent",
+     [] {
+         GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+         g_signal_connect(window, "destroy", G_CALLBACK(CountDestroy), nullptr);
+         gtk_widget_realize(window);
+         auto* refuser = new TCloseRefuser(Application, window);
+         // The window manager's close request.
+         GdkEvent* request = gdk_event_new(GDK_DELETE);
+         request->any.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(window)));
+         request->any.send_event = TRUE;
+         gdk_event_put(request);
+         gdk_event_free(request);
+         destroyed = 0;
+         return std::function<void()>([window, refuser] {
+             EXPECT_EQ(refuser->requests, 1);
+             // TRUE went back: the toolkit did not destroy the window on its own.
+             EXPECT_EQ(destroyed, 0);
+             gtk_widget_destroy(window);
+         });
+     },
+     "The window refuses to close."},
+    {"SizeAllocationOfAFormsClientArea",
+     [] {
+         auto* form = new TForm(Application);
+         auto* control = new TUnplaceableControl(form);
+         // Anchored on both sides: any client width resizes it.
+         TDescriptionReader reader(*form, TFormClass{"TForm", {}, {}}, "TEST");
+         reader.ApplyProperties(
+             *control,
+             ParseDescription("TUnplaceableControl c { Anchors = [akLeft, akRight] }", "TEST")
+                 .properties);
+         control->SetParent(form);
+         // Made in the loop: realising the window allocates its client area.
+         SoonInTheLoop([form] {
+             form->HandleNeeded();
+             GtkAllocation allocation{0, 0, 200, 100};
+             gtk_widget_size_allocate(gtk_bin_get_child(GTK_BIN(form->Handle())), &allocation);
+         });
+         return std::function<void()>([] {});
+     },
+     "The control cannot be placed."},
+    {"AMenuItemsActivate",
+     [] {
+         auto* item = new TMenuItem(Application);
+         item->OnClick = [](TObject*) { throw Exception("The command failed"); };
+         GtkWidget* widget = item->Handle();
+         SoonInTheLoop([widget] { gtk_menu_item_activate(GTK_MENU_ITEM(widget)); });
+         return std::function<void()>([] {});
+     },
+     "The command failed."},
+};
+
+void PrintTo(const FailingEntry& entry, std::ostream* out)
+{
+    *out << entry.name;
 }
+
+class AFailingHandler : public ApplicationTest, public testing::WithParamInterface<FailingEntry>
+{
+};
+
+TEST_P(AFailingHandler, GivesTheToolkitItsFallbackAndIsReportedAfterThePass)
+{
+    const std::function<void()> check = GetParam().arrange();
+    const BoxWatch box = RunUntilTheFailureBox();
+    ASSERT_FALSE(box.late) << "no failure box";
+    EXPECT_EQ(box.message, GetParam().message);
+    check();
+}
+
+INSTANTIATE_TEST_SUITE_P(Bridge, AFailingHandler, testing::ValuesIn(kFailingEntries),
+                         [](const auto& instance) { return instance.param.name; });
 
 // Holds a reference of its own on each object it is given, and counts their finalisations.
 struct HeldObjects
@@ -197,64 +206,74 @@ struct HeldObjects
     }
 };
 
-TEST_F(Bridge, NoCallbackReachesAComponentOnceItIsDestroyedAndItsObjectsAreFinalisedOnce)
+// A component of the main form that goes, and the toolkit objects it owns or connects to.
+struct DestroyedComponent
 {
-    struct Case
-    {
-        std::string destroyed;
-        std::function<TComponent*()> component;
-        // The toolkit objects the component owns or connects to.
-        std::function<std::vector<gpointer>()> objects;
-    };
-    const Case cases[] = {
-        {"the list", [] { return frmMain->lvVMs; },
-         [] {
-             GtkWidget* tree = frmMain->lvVMs->TreeView();
-             return std::vector<gpointer>{frmMain->lvVMs->Handle(), tree,
-                                          gtk_tree_view_get_model(GTK_TREE_VIEW(tree))};
-         }},
-        {"a menu item", [] { return frmMain->miMoveUp; },
-         [] { return std::vector<gpointer>{frmMain->miMoveUp->Handle()}; }},
-        {"the popup menu", [] { return frmMain->pmVMS; },
-         [] { return std::vector<gpointer>{frmMain->pmVMS->Handle()}; }},
-        {"the form", [] { return frmMain; },
-         [] {
-             return std::vector<gpointer>{
-                 frmMain->Handle(), gtk_bin_get_child(GTK_BIN(frmMain->Handle())),
-                 frmMain->lvVMs->TreeView(), frmMain->pmVMS->Handle(), frmMain->miMoveUp->Handle()};
-         }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.destroyed);
-        TearDown();
-        SetUp();
-        ShowMainForm();
-        // The menu's widgets exist once it was first opened.
-        frmMain->pmVMS->Handle();
+    std::string name;
+    std::function<TComponent*()> component;
+    std::function<std::vector<gpointer>()> objects;
+};
 
-        TComponent* component = c.component();
-        std::vector<const void*> going{component};
-        for (const TComponent* owned : component->Components())
-            going.push_back(owned);
-        HeldObjects held;
-        for (gpointer object : c.objects())
-            held.Hold(object);
-        delete component;
-        if (component == frmMain)
-            frmMain = nullptr;
-        EXPECT_EQ(Application->MainForm(), frmMain);
-        for (GObject* object : held.objects)
-            for (const void* gone : going)
-                EXPECT_EQ(g_signal_handler_find(object, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr,
-                                                const_cast<void*>(gone)),
-                          0u)
-                    << G_OBJECT_TYPE_NAME(object) << " still calls a destroyed component";
-        EXPECT_EQ(held.finalized.Count(), 0) << "an object went while still held here";
-        for (GObject* object : held.objects)
-            g_object_unref(object);
-        EXPECT_EQ(held.finalized.Count(), static_cast<int>(held.objects.size()));
-    }
+const DestroyedComponent kDestroyedComponents[] = {
+    {"TheList", [] { return frmMain->lvVMs; },
+     [] {
+         GtkWidget* tree = frmMain->lvVMs->TreeView();
+         return std::vector<gpointer>{frmMain->lvVMs->Handle(), tree,
+                                      gtk_tree_view_get_model(GTK_TREE_VIEW(tree))};
+     }},
+    {"AMenuItem", [] { return frmMain->miMoveUp; },
+     [] { return std::vector<gpointer>{frmMain->miMoveUp->Handle()}; }},
+    {"ThePopupMenu", [] { return frmMain->pmVMS; },
+     [] { return std::vector<gpointer>{frmMain->pmVMS->Handle()}; }},
+    {"TheForm", [] { return frmMain; },
+     [] {
+         return std::vector<gpointer>{
+             frmMain->Handle(), gtk_bin_get_child(GTK_BIN(frmMain->Handle())),
+             frmMain->lvVMs->TreeView(), frmMain->pmVMS->Handle(), frmMain->miMoveUp->Handle()};
+     }},
+};
+
+void PrintTo(const DestroyedComponent& component, std::ostream* out)
+{
+    *out << component.name;
 }
+
+class OnceAComponentIsDestroyed : public ApplicationTest,
+                                  public testing::WithParamInterface<DestroyedComponent>
+{
+};
+
+TEST_P(OnceAComponentIsDestroyed, NoCallbackReachesItAndItsObjectsAreFinalisedOnce)
+{
+    ShowMainForm();
+    // The menu's widgets exist once it was first opened.
+    frmMain->pmVMS->Handle();
+
+    TComponent* component = GetParam().component();
+    std::vector<const void*> going{component};
+    for (const TComponent* owned : component->Components())
+        going.push_back(owned);
+    HeldObjects held;
+    for (gpointer object : GetParam().objects())
+        held.Hold(object);
+    delete component;
+    if (component == frmMain)
+        frmMain = nullptr;
+    EXPECT_EQ(Application->MainForm(), frmMain);
+    for (GObject* object : held.objects)
+        for (const void* gone : going)
+            EXPECT_EQ(g_signal_handler_find(object, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr,
+                                            const_cast<void*>(gone)),
+                      0u)
+                << G_OBJECT_TYPE_NAME(object) << " still calls a destroyed component";
+    EXPECT_EQ(held.finalized.Count(), 0) << "an object went while still held here";
+    for (GObject* object : held.objects)
+        g_object_unref(object);
+    EXPECT_EQ(held.finalized.Count(), static_cast<int>(held.objects.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Bridge, OnceAComponentIsDestroyed, testing::ValuesIn(kDestroyedComponents),
+                         [](const auto& instance) { return instance.param.name; });
 
 TEST_F(Bridge, ThePassThatTerminatesStillFinishesTheEventsAlreadyPending)
 {

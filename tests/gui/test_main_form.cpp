@@ -1,6 +1,8 @@
 // The real main window, built from its description, laid out at many client sizes.
 #include "main_form_fixture.h"
 
+#include "../common/main_window_layout.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -22,35 +24,28 @@ protected:
     }
 };
 
-struct LayoutCase
-{
-    int width;
-    int height;
-    // Tops of Start, Add, Edit, Delete, Options and Exit.
-    std::array<int, 6> tops;
-};
-
-const LayoutCase kLayouts[] = {
-    {699, 185, {8, 36, 64, 96, 128, 157}},    {400, 160, {8, 30, 54, 82, 109, 132}},
-    {699, 170, {8, 32, 58, 87, 117, 142}},    {699, 300, {8, 65, 111, 163, 214, 272}},
-    {699, 600, {8, 141, 232, 336, 440, 572}}, {1000, 185, {8, 36, 64, 96, 128, 157}},
-    {450, 185, {8, 36, 64, 96, 128, 157}},    {1200, 900, {8, 218, 354, 510, 665, 872}},
-};
-
 TEST_F(MainForm, EveryControlFollowsTheAnchoringRule)
 {
-    for (const LayoutCase& layout : kLayouts) {
-        AllocateClient(layout.width, layout.height);
-        const TRect list{8, 8, layout.width - 104, layout.height - 14};
-        EXPECT_EQ(frmMain->lvVMs->BoundsRect(), list) << layout.width << "x" << layout.height;
-        GtkAllocation allocation;
-        gtk_widget_get_allocation(frmMain->lvVMs->Handle(), &allocation);
-        EXPECT_EQ((TRect{allocation.x, allocation.y, allocation.width, allocation.height}), list)
-            << "list widget at " << layout.width << "x" << layout.height;
-        for (std::size_t i = 0; i < 6; ++i)
-            EXPECT_EQ(Controls()[i + 1]->BoundsRect(),
-                      (TRect{layout.width - 96, layout.tops[i], 92, 22}))
-                << Controls()[i + 1]->Name() << " at " << layout.width << "x" << layout.height;
+    using namespace main_window_layout;
+    for (const ButtonTops& row : kButtonTops) {
+        for (const int width : kWidths) {
+            AllocateClient(width, row.height);
+            const Place place = ListPlace(width, row.height);
+            const TRect list{place.x, place.y, place.width, place.height};
+            EXPECT_EQ(frmMain->lvVMs->BoundsRect(), list) << width << "x" << row.height;
+            GtkAllocation allocation;
+            gtk_widget_get_allocation(frmMain->lvVMs->Handle(), &allocation);
+            EXPECT_EQ((TRect{allocation.x, allocation.y, allocation.width, allocation.height}),
+                      list)
+                << "list widget at " << width << "x" << row.height;
+            for (int i = 0; i < kButtonCount; ++i) {
+                const Place button = ButtonPlace(i, width, row.height);
+                TControl* control = Controls()[static_cast<std::size_t>(i) + 1];
+                EXPECT_EQ(control->BoundsRect(),
+                          (TRect{button.x, button.y, button.width, button.height}))
+                    << control->Name() << " at " << width << "x" << row.height;
+            }
+        }
     }
 }
 

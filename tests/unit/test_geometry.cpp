@@ -1,6 +1,8 @@
 // The anchoring rule: rectangles computed from the designed ones for any client size.
 #include "components/core/geometry.h"
 
+#include "../common/main_window_layout.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -36,29 +38,23 @@ const Control kControls[] = {
     {"btnExit", {603, 157, 92, 22}, {akRight, akBottom}},
 };
 
-// Tops of the six buttons at a client height, and the list's height there.
-struct HeightCase
+TEST(AnchoredRect, MainWindowAtEveryLayoutCase)
 {
-    int height;
-    int tops[6];
-};
-
-TEST(AnchoredRect, MainWindowAtWorkedHeights)
-{
-    for (const HeightCase& c :
-         {HeightCase{160, {8, 30, 54, 82, 109, 132}}, HeightCase{170, {8, 32, 58, 87, 117, 142}},
-          HeightCase{185, {8, 36, 64, 96, 128, 157}}, HeightCase{300, {8, 65, 111, 163, 214, 272}},
-          HeightCase{600, {8, 141, 232, 336, 440, 572}}}) {
-        for (int width : {400, 699, 1200}) {
-            const TSize client{width, c.height};
-            const TRect list =
-                AnchoredRect(kControls[0].designed, kControls[0].anchors, kDesignedClient, client);
-            EXPECT_EQ(list, (TRect{8, 8, width - 104, c.height - 14})) << width << "x" << c.height;
-            for (int i = 0; i < 6; ++i) {
+    using namespace main_window_layout;
+    for (const ButtonTops& row : kButtonTops) {
+        for (const int width : kWidths) {
+            const TSize client{width, row.height};
+            const Place list = ListPlace(width, row.height);
+            EXPECT_EQ(
+                AnchoredRect(kControls[0].designed, kControls[0].anchors, kDesignedClient, client),
+                (TRect{list.x, list.y, list.width, list.height}))
+                << width << "x" << row.height;
+            for (int i = 0; i < kButtonCount; ++i) {
                 const Control& button = kControls[i + 1];
+                const Place place = ButtonPlace(i, width, row.height);
                 EXPECT_EQ(AnchoredRect(button.designed, button.anchors, kDesignedClient, client),
-                          (TRect{width - 96, c.tops[i], 92, 22}))
-                    << button.name << " at " << width << "x" << c.height;
+                          (TRect{place.x, place.y, place.width, place.height}))
+                    << button.name << " at " << width << "x" << row.height;
             }
         }
     }

@@ -275,7 +275,9 @@ TEST_P(OnceAComponentIsDestroyed, NoCallbackReachesItAndItsObjectsAreFinalisedOn
 INSTANTIATE_TEST_SUITE_P(Bridge, OnceAComponentIsDestroyed, testing::ValuesIn(kDestroyedComponents),
                          [](const auto& instance) { return instance.param.name; });
 
-TEST_F(Bridge, ThePassThatTerminatesStillFinishesTheEventsAlreadyPending)
+using EventLoop = ApplicationTest;
+
+TEST_F(EventLoop, ThePassThatTerminatesStillFinishesTheEventsAlreadyPending)
 {
     // Both are ready before the loop starts; the more urgent one ends the program, as Escape
     // does, and the other must still be handled before the loop stops.

@@ -4,10 +4,10 @@
 // and the program carries on.
 #include "gui_test_support.h"
 
-#include "components/core/component.h"
 #include "components/core/exception.h"
 #include "components/core/guarded_call.h"
 #include "components/runtime/processor_faults.h"
+#include "components/streaming/component.h"
 
 #include <glib-unix.h>
 #include <gtest/gtest.h>

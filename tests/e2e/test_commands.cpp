@@ -513,16 +513,20 @@ bool HasRed(const ArgbImage& image)
     return false;
 }
 
-TEST_F(Commands, ALeftPressInTheListShowsTheNoDropPointerUntilTheRelease)
+// No cursor theme at all, and the size the program's own picture is drawn at: the drag shows the
+// picture itself. (Themes and sizes: test_drag_pointer.cpp.)
+ProcessOptions WithoutCursorThemes(ProcessOptions options, const TempDir& noThemes)
 {
-    // No cursor theme at all, and the size the program's own picture is drawn at: the picture
-    // itself. (Themes and sizes: test_drag_pointer.cpp.)
-    TempDir noThemes;
-    ProcessOptions options = Run();
     options.setEnvironment["XCURSOR_PATH"] = noThemes.Path().string();
     options.setEnvironment["XCURSOR_SIZE"] = "32";
     options.unsetEnvironment.emplace_back("XCURSOR_THEME");
-    Process program(options);
+    return options;
+}
+
+TEST_F(Commands, ALeftPressInTheListShowsTheNoDropPointerUntilTheRelease)
+{
+    const TempDir noThemes;
+    Process program(WithoutCursorThemes(Run(), noThemes));
     const WindowId window = WaitForMainWindow(program);
     x_.MovePointer(OnScreen(window, ListSpot(kDesignedSize)));
     const CursorImage normal = x_.Cursor();
@@ -605,7 +609,8 @@ class GrabLoss : public Commands, public testing::WithParamInterface<GrabLossCas
 TEST_P(GrabLoss, EndsThePressWithoutAClickAndItsPointerGoes)
 {
     const GrabLossCase& given = GetParam();
-    Process program(Run());
+    const TempDir noThemes;
+    Process program(WithoutCursorThemes(Run(), noThemes));
     const WindowId window = WaitForMainWindow(program);
     const Rect exitPlain = PlainPartOf(ButtonRect(kExit, kDesignedSize));
     const Point pressed = given.holder == Holder::ExitButton

@@ -30,13 +30,15 @@ export UBSAN_OPTIONS="$common:halt_on_error=1"
 # Left out, and run by the normal build only: the installation and package tests (label
 # `install`), which judge what is shipped: the release build, its hardening (this build leaves out
 # _FORTIFY_SOURCE, cmake/Hardening.cmake) and a package that builds reproducibly; and
-# - the three failure-report tests that click the fixture buttons faulting on purpose: the null
-#   store and the division by zero are undefined behaviour that UndefinedBehaviorSanitizer
-#   reports, ending the fixture before the processor fault it exists to raise;
+# - the tests that fault on purpose (the failure-report tests that click the fixture's faulting
+#   buttons, by mouse or through an assistive tool, and the in-process table of faults under the
+#   toolkit's direct calls): the null store and the division by zero are undefined behaviour that
+#   UndefinedBehaviorSanitizer reports, ending the program before the processor fault the test
+#   exists to raise;
 # - the memcheck session: valgrind cannot run a program built with AddressSanitizer;
 # - the storm's check that the resident set does not grow: AddressSanitizer holds freed blocks
 #   back (256 MiB of them) to catch uses after free, so the process grows by design.
-skipped='^(FailureReport\.(AfterOkTheProgramGoesOn|TheReportReachesTheDiagnosticLog|SentFaultSignalsAreReportedAndRealFaultsStillAre)|Memcheck\..*|Storm\.TheWindowStaysRightAndDoesNotGrow)$'
+skipped='^(FailureReport\.(AfterOkTheProgramGoesOn|TheReportReachesTheDiagnosticLog|SentFaultSignalsAreReportedAndRealFaultsStillAre|ALogThatCannotBeWrittenIsSaidOnceAndTheBoxStillShows)|AssistiveTool\.AFaultInAClickedHandlerShowsTheFailureBoxAndOkCarriesOn|ProcessorFaults\..*|Memcheck\..*|Storm\.TheWindowStaysRightAndDoesNotGrow)$'
 
 status=0
 scripts/with-x.sh ctest --test-dir "$build" --output-on-failure -j "$jobs" -LE '^install$' -E "$skipped" "$@" ||

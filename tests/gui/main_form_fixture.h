@@ -37,12 +37,24 @@ protected:
         frmMain = nullptr;
     }
 
-    // Makes the main form and waits until its window is on screen.
+    // Makes the main form and waits until its window is on screen. The toolkit calls a window
+    // mapped as soon as it asks for the map; a window manager reparents, places and shows it
+    // later, and only the X server's map notice says it has.
     static void ShowMainForm()
     {
         Application->CreateForm(frmMain);
         frmMain->Show();
-        RunUntil([] { return gtk_widget_get_mapped(frmMain->Handle()); }, "the window on screen");
+        bool shown = false;
+        const gulong handler =
+            g_signal_connect(frmMain->Handle(), "map-event", G_CALLBACK(NoteMapped), &shown);
+        RunUntil([&] { return shown; }, "the window on screen");
+        g_signal_handler_disconnect(frmMain->Handle(), handler);
+    }
+
+    static gboolean NoteMapped(GtkWidget*, GdkEvent*, gpointer shown)
+    {
+        *static_cast<bool*>(shown) = true;
+        return FALSE;
     }
 };
 

@@ -39,25 +39,30 @@ Display* XDisplay()
     return GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
 }
 
-// Moves the pointer to the middle of a control through XTest, and waits until the client area's
-// window sees it there. The window is mapped, so the window manager has placed it; the focus is
-// not needed, and a window manager may keep it elsewhere.
+// Moves the pointer to the middle of a control through XTest, and waits until the X server puts
+// it in a window of that control: the list's own, or the client area's for a button painted on it.
+// The fixture has waited for the window manager to show the window, so its place on screen is
+// known; the focus is not needed, and a window manager may keep it elsewhere.
 void MovePointerOnto(const TControl& control, GtkWidget* clientArea)
 {
-    GdkWindow* window = gtk_widget_get_window(clientArea);
     gint originX = 0;
     gint originY = 0;
-    gdk_window_get_origin(window, &originX, &originY);
+    gdk_window_get_origin(gtk_widget_get_window(clientArea), &originX, &originY);
     const TRect& bounds = control.BoundsRect();
     XTestFakeMotionEvent(XDisplay(), -1, originX + bounds.left + bounds.width / 2,
                          originY + bounds.top + bounds.height / 2, CurrentTime);
     XFlush(XDisplay());
+    const auto* windowed = dynamic_cast<const TWinControl*>(&control);
+    GtkWidget* expected = windowed ? windowed->Handle() : clientArea;
     RunUntil(
         [&] {
-            gint x = 0;
-            gint y = 0;
-            gdk_window_get_pointer(window, &x, &y, nullptr);
-            return bounds.Contains(x, y);
+            GdkWindow* under =
+                gdk_display_get_window_at_pointer(gdk_display_get_default(), nullptr, nullptr);
+            gpointer owner = nullptr;
+            if (under)
+                gdk_window_get_user_data(under, &owner);
+            return owner &&
+                   (owner == expected || gtk_widget_is_ancestor(GTK_WIDGET(owner), expected));
         },
         "the pointer on the control");
 }
@@ -93,10 +98,7 @@ class GrabShadow : public MainFormTest, public testing::WithParamInterface<Shado
 {
 };
 
-// Disabled until traced: in process, the main window shown by the fixture no longer receives the
-// XTest press (nor the focus), though the same press works on the program end to end (GrabLoss in
-// tests/e2e/test_commands.cpp).
-TEST_P(GrabShadow, DISABLED_AModalWindowEndsThePressWithoutAClick)
+TEST_P(GrabShadow, AModalWindowEndsThePressWithoutAClick)
 {
     const Holder holder = GetParam().holder;
     TControl& pressed =

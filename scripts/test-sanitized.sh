@@ -27,9 +27,10 @@ common="abort_on_error=1:print_stacktrace=1:log_path=$reports/report"
 export ASAN_OPTIONS="$common:detect_leaks=0:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1:strict_init_order=1"
 export UBSAN_OPTIONS="$common:halt_on_error=1"
 
-# Left out, and run by the normal build only: the installation and package tests (label
-# `install`), which judge what is shipped: the release build, its hardening (this build leaves out
-# _FORTIFY_SOURCE, cmake/Hardening.cmake) and a package that builds reproducibly; and
+# The installation and package tests judge what is shipped: the release build, its hardening (this
+# build leaves out _FORTIFY_SOURCE, cmake/Hardening.cmake) and a package that builds reproducibly.
+# This build has none of them (tests/CMakeLists.txt). Left out here, and run by the normal build
+# only:
 # - the tests that fault on purpose (the failure-report tests that click the fixture's faulting
 #   buttons, by mouse or through an assistive tool, and the in-process table of faults under the
 #   toolkit's direct calls): the null store and the division by zero are undefined behaviour that
@@ -41,7 +42,7 @@ export UBSAN_OPTIONS="$common:halt_on_error=1"
 skipped='^(FailureReport\.(AfterOkTheProgramGoesOn|TheReportReachesTheDiagnosticLog|SentFaultSignalsAreReportedAndRealFaultsStillAre|ALogThatCannotBeWrittenIsSaidOnceAndTheBoxStillShows)|AssistiveTool\.AFaultInAClickedHandlerShowsTheFailureBoxAndOkCarriesOn|ProcessorFaults\..*|Memcheck\..*|Storm\.TheWindowStaysRightAndDoesNotGrow)$'
 
 status=0
-scripts/with-x.sh ctest --test-dir "$build" --output-on-failure -j "$jobs" -LE '^install$' -E "$skipped" "$@" ||
+scripts/with-x.sh ctest --test-dir "$build" --output-on-failure -j "$jobs" -E "$skipped" "$@" ||
   status=$?
 
 if compgen -G "$reports/report*" >/dev/null; then

@@ -500,19 +500,6 @@ INSTANTIATE_TEST_SUITE_P(Commands, MenuChoice,
 
 // --- A press in the list: the drag's pointer
 
-bool HasRed(const ArgbImage& image)
-{
-    for (const std::uint32_t pixel : image.pixels) {
-        const unsigned alpha = pixel >> 24;
-        const unsigned red = pixel >> 16 & 0xff;
-        const unsigned green = pixel >> 8 & 0xff;
-        const unsigned blue = pixel & 0xff;
-        if (alpha == 0xff && red >= 0xc0 && green <= 0x60 && blue <= 0x60)
-            return true;
-    }
-    return false;
-}
-
 // No cursor theme at all, and the size the program's own picture is drawn at: the drag shows the
 // picture itself. (Themes and sizes: test_drag_pointer.cpp.)
 ProcessOptions WithoutCursorThemes(ProcessOptions options, const TempDir& noThemes)
@@ -536,8 +523,8 @@ TEST_F(Commands, ALeftPressInTheListShowsTheNoDropPointerUntilTheRelease)
     EXPECT_EQ(dragging.hotspot, kNoDropHotspot);
     EXPECT_EQ((Size{dragging.image.width, dragging.image.height}),
               PngSize(SourceFile("resources/cursors/crNoDrop.png")));
-    EXPECT_TRUE(HasRed(dragging.image)) << "the no-entry sign";
-    EXPECT_FALSE(HasRed(normal.image));
+    EXPECT_TRUE(HasSignRed(dragging.image)) << "the no-entry sign";
+    EXPECT_FALSE(HasSignRed(normal.image));
     x_.ReleaseButton(MouseButton::Left);
     const CursorImage after = x_.WaitForCursorChange(dragging.serial);
     EXPECT_EQ(after.hotspot, normal.hotspot);
@@ -624,7 +611,7 @@ TEST_P(GrabLoss, EndsThePressWithoutAClickAndItsPointerGoes)
         WaitUntilAll(window, exitPlain, kActive, "Exit to look pressed");
     } else {
         held = x_.WaitForCursorChange(normal.serial);
-        ASSERT_TRUE(HasRed(held.image)) << "the drag's no-drop pointer";
+        ASSERT_TRUE(HasSignRed(held.image)) << "the drag's no-drop pointer";
     }
 
     // The list keeps the keyboard focus: its menu opens and takes the mouse.
@@ -636,13 +623,13 @@ TEST_P(GrabLoss, EndsThePressWithoutAClickAndItsPointerGoes)
         WaitUntilAll(window, exitPlain, kBackground, "Exit to give up its pressed look");
     } else {
         const CursorImage during = x_.WaitForCursorChange(held.serial);
-        EXPECT_FALSE(HasRed(during.image)) << "the drag's pointer stayed with the menu open";
+        EXPECT_FALSE(HasSignRed(during.image)) << "the drag's pointer stayed with the menu open";
     }
     CloseMenu(menu);
     // Released where the press began: on Exit that would be a click, had the press survived.
     x_.ReleaseButton(MouseButton::Left);
     ExpectStillRunning(program, window);
-    EXPECT_FALSE(HasRed(x_.Cursor().image)) << "the drag's pointer came back";
+    EXPECT_FALSE(HasSignRed(x_.Cursor().image)) << "the drag's pointer came back";
     ExpectEscapeEnds(program);
 }
 

@@ -35,15 +35,6 @@ Rect ListFocusPlace()
             list.height / 2 - kListFrame};
 }
 
-Image Crop(const Image& image, const Rect& area)
-{
-    Image part{area.width, area.height, {}};
-    for (int y = area.y; y < area.y + area.height; ++y)
-        for (int x = area.x; x < area.x + area.width; ++x)
-            part.pixels.push_back(image.At(x, y));
-    return part;
-}
-
 struct SettingsCase
 {
     const char* name;
@@ -67,10 +58,10 @@ protected:
     {
         const Rect client = x_.ClientGeometry(window);
         const auto whole = [](const Image& image) {
-            if (Crop(image, ListFocusPlace()).DistinctColours() < 2)
+            if (image.Crop(ListFocusPlace()).DistinctColours() < 2)
                 return false;
             for (const Button& button : kButtons)
-                if (Crop(image, CaptionPlaceOf(ButtonRect(button, kDesignedSize)))
+                if (image.Crop(CaptionPlaceOf(ButtonRect(button, kDesignedSize)))
                         .DistinctColours() < 2)
                     return false;
             return true;

@@ -73,20 +73,6 @@ std::optional<ThemeCursor> ReadThemeCursor(const std::filesystem::path& file, in
 constexpr int kOwnPictureSize = 32;
 constexpr int kOwnTip = 1;
 
-// The red of the program's no-entry sign, which the pointers of the themes used here lack.
-bool HasSignRed(const ArgbImage& image)
-{
-    for (const std::uint32_t pixel : image.pixels) {
-        const unsigned alpha = pixel >> 24;
-        const unsigned red = pixel >> 16 & 0xff;
-        const unsigned green = pixel >> 8 & 0xff;
-        const unsigned blue = pixel & 0xff;
-        if (alpha == 0xff && red >= 0xc0 && green <= 0x60 && blue <= 0x60)
-            return true;
-    }
-    return false;
-}
-
 const std::filesystem::path kThemes = "/usr/share/icons";
 
 struct PointerCase

@@ -41,15 +41,6 @@ bool ShowsOnlyTheBox(int x, int y, const Rect& button)
            y >= button.height - kFrameBand;
 }
 
-Image Crop(const Image& image, const Rect& area)
-{
-    Image part{area.width, area.height, {}};
-    for (int y = area.y; y < area.y + area.height; ++y)
-        for (int x = area.x; x < area.x + area.width; ++x)
-            part.pixels.push_back(image.At(x, y));
-    return part;
-}
-
 // WCAG's relative luminance and contrast ratio.
 double Luminance(Rgb colour)
 {
@@ -151,9 +142,9 @@ protected:
         const Rect client = x_.ClientGeometry(window);
         // The captions are painted last: once both show, so does everything else.
         Image image = x_.WaitForImage(client, "the oracle's drawing", [](const Image& shown) {
-            return Crop(shown, {kOracleStartCaption.x, kOracleStartCaption.y, 40, 20})
+            return shown.Crop({kOracleStartCaption.x, kOracleStartCaption.y, 40, 20})
                            .DistinctColours() > 1 &&
-                   Crop(shown, {kOracleExitCaption.x, kOracleExitCaption.y, 40, 20})
+                   shown.Crop({kOracleExitCaption.x, kOracleExitCaption.y, 40, 20})
                            .DistinctColours() > 1;
         });
         x_.Close(window);
@@ -165,7 +156,7 @@ protected:
     // caption can be; returns what the button shows.
     Image WaitForBox(WindowId window, const Rect& button, const Image& oracle, const char* look)
     {
-        const Image box = Crop(oracle, button);
+        const Image box = oracle.Crop(button);
         Image shown;
         std::ostringstream differences;
         try {
@@ -201,7 +192,7 @@ protected:
     {
         const Rect band = CaptionBand(button);
         const Rect local{band.x - button.x, band.y - button.y, band.width, band.height};
-        EXPECT_GE(CaptionContrast(shown, Crop(oracle, button), local), 4.5)
+        EXPECT_GE(CaptionContrast(shown, oracle.Crop(button), local), 4.5)
             << "the caption of the " << look << " look";
     }
 
@@ -239,7 +230,7 @@ TEST_P(Themes, ButtonsShowTheThemesToolButtonBoxAndReadableCaptionsInTheThemesFo
     // oracle's captions in the window's font.
     const auto inkOfButton = [&](const Image& shown, const Rect& button) {
         const Rect band = CaptionBand(button);
-        return InkBox(shown, Crop(oracle, button),
+        return InkBox(shown, oracle.Crop(button),
                       {band.x - button.x, band.y - button.y, band.width, band.height});
     };
     const auto inkOfOracle = [&](Point at) {

@@ -30,6 +30,28 @@ std::unordered_map<std::uint32_t, std::size_t> CountColours(const std::vector<Rg
 
 } // namespace
 
+Image Image::Crop(const Rect& area) const
+{
+    Image part{area.width, area.height, {}};
+    for (int y = area.y; y < area.y + area.height; ++y)
+        for (int x = area.x; x < area.x + area.width; ++x)
+            part.pixels.push_back(At(x, y));
+    return part;
+}
+
+bool HasSignRed(const ArgbImage& image)
+{
+    for (const std::uint32_t pixel : image.pixels) {
+        const unsigned alpha = pixel >> 24;
+        const unsigned red = pixel >> 16 & 0xff;
+        const unsigned green = pixel >> 8 & 0xff;
+        const unsigned blue = pixel & 0xff;
+        if (alpha == 0xff && red >= 0xc0 && green <= 0x60 && blue <= 0x60)
+            return true;
+    }
+    return false;
+}
+
 std::size_t Image::DistinctColours() const
 {
     return CountColours(pixels).size();

@@ -70,6 +70,8 @@ struct Image
     std::size_t DistinctColours() const;
     // The colour that covers the most pixels.
     Rgb DominantColour() const;
+    // The pixels of a rectangle inside this image.
+    Image Crop(const Rect& area) const;
 };
 
 // An image with alpha, as _NET_WM_ICON and the cursor carry them: 0xAARRGGBB per pixel.
@@ -79,6 +81,10 @@ struct ArgbImage
     int height = 0;
     std::vector<std::uint32_t> pixels;
 };
+
+// Whether an opaque pixel has the strong red of the program's no-entry sign, which the pointers
+// of the cursor themes the tests use lack.
+bool HasSignRed(const ArgbImage& image);
 
 std::ostream& operator<<(std::ostream& out, const Point& point);
 std::ostream& operator<<(std::ostream& out, const Size& size);

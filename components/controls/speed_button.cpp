@@ -190,9 +190,8 @@ void TSpeedButton::PrepareToPaint(GtkWidget* widget)
 void TSpeedButton::Paint(GtkWidget* widget, const GdkRectangle& area)
 {
     GtkWidget* styleWidget = ToolButtonStyleWidget();
-    GtkStyle* style =
-        gtk_style_attach(gtk_widget_get_style(styleWidget), gtk_widget_get_window(widget));
     GdkWindow* window = gtk_widget_get_window(widget);
+    GtkStyle* style = paintStyle_.For(gtk_widget_get_style(styleWidget), window);
     const TButtonState state = State();
     const GtkStateType toolkitState = ToolkitState(state);
     const TRect& bounds = BoundsRect();
@@ -247,7 +246,6 @@ void TSpeedButton::Paint(GtkWidget* widget, const GdkRectangle& area)
             gtk_paint_layout(style, window, toolkitState, FALSE, &clip, styleWidget, "label",
                              captionLeft, captionTop, layout);
     }
-    gtk_style_detach(style);
 }
 
 bool TSpeedButton::Inside(int x, int y) const

@@ -2,6 +2,7 @@
 // frame only while the pointer is over them.
 #pragma once
 
+#include "components/controls/attached_style.h"
 #include "components/controls/graphic_control.h"
 #include "components/core/events.h"
 #include "components/core/object_ref.h"
@@ -83,6 +84,8 @@ private:
     TObjectRef<PangoLayout> captionLayout_;
     TFontDescription captionBaseFont_;
     double captionResolution_ = 0;
+    // The tool button's style, attached to the window last painted on.
+    TAttachedStyle paintStyle_;
 
     bool hot_ = false;
     bool pressed_ = false;

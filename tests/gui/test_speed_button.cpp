@@ -1,0 +1,149 @@
+// The speed button against the toolkit: the theme style it paints with, attached once to the
+// window it paints on.
+#include "gui_test_support.h"
+
+#include "components/controls/speed_button.h"
+#include "components/controls/theme_widgets.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+struct WidgetDestroyer
+{
+    void operator()(GtkWidget* widget) const { gtk_widget_destroy(widget); }
+};
+using TWindow = std::unique_ptr<GtkWidget, WidgetDestroyer>;
+
+// A realised top-level window, of the screen's own colormap or of a new one of its own (as a
+// window of another visual has): the toolkit attaches a copy of a style to the latter.
+TWindow RealisedWindow(bool ownColormap)
+{
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    if (ownColormap) {
+        GdkColormap* colormap =
+            gdk_colormap_new(gdk_screen_get_system_visual(gdk_screen_get_default()), FALSE);
+        gtk_widget_set_colormap(window, colormap);
+        g_object_unref(colormap);
+    }
+    gtk_widget_realize(window);
+    return TWindow(window);
+}
+
+GtkStyle* ThemeStyle()
+{
+    return gtk_widget_get_style(ToolButtonStyleWidget());
+}
+
+// The style attached for `colormap` among those made from `source`, or nullptr.
+GtkStyle* AttachedFor(GtkStyle* source, GdkColormap* colormap)
+{
+    for (GSList* item = source->styles; item; item = item->next) {
+        auto* style = static_cast<GtkStyle*>(item->data);
+        if (style->colormap == colormap && style->attach_count > 0)
+            return style;
+    }
+    return nullptr;
+}
+
+// How often the style made from `source` for `colormap` is attached. The test's own windows
+// attach their styles too, which may be the button's where no theme tells them apart.
+int Attachments(GtkStyle* source, GdkColormap* colormap)
+{
+    const GtkStyle* style = AttachedFor(source, colormap);
+    return style ? style->attach_count : 0;
+}
+
+class SpeedButtonPaint : public testing::Test
+{
+protected:
+    void SetUp() override { button_->SetBounds(TRect{0, 0, 60, 30}); }
+
+    void Paint(GtkWidget* window)
+    {
+        const GdkRectangle area{0, 0, 60, 30};
+        button_->Paint(window, area);
+    }
+
+    std::unique_ptr<TSpeedButton> button_ = std::make_unique<TSpeedButton>(nullptr);
+};
+
+TEST_F(SpeedButtonPaint, AWindowOfItsOwnColormapGetsOneCopyAttachedWhileTheThemeKeepsItsStyle)
+{
+    GtkStyle* source = ThemeStyle();
+    g_object_ref(source);
+    const TWindow window = RealisedWindow(true);
+    const TWindow screenWindow = RealisedWindow(false);
+    GdkColormap* colormap = gtk_widget_get_colormap(window.get());
+    GdkColormap* screenColormap = gtk_widget_get_colormap(screenWindow.get());
+    ASSERT_NE(colormap, screenColormap);
+    const guint referencesBefore = G_OBJECT(source)->ref_count;
+    const int copyAttachedBefore = Attachments(source, colormap);
+    const int attachedBefore = Attachments(source, screenColormap);
+
+    for (int paint = 0; paint < 3; ++paint)
+        Paint(window.get());
+    GtkStyle* copy = AttachedFor(source, colormap);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, source);
+    EXPECT_EQ(copy->attach_count, copyAttachedBefore + 1) << "attached once for three paints";
+    EXPECT_EQ(Attachments(source, screenColormap), attachedBefore);
+
+    // Painting on a window of the screen's colormap lets go of the copy.
+    Paint(screenWindow.get());
+    EXPECT_EQ(Attachments(source, colormap), copyAttachedBefore);
+    EXPECT_EQ(Attachments(source, screenColormap), attachedBefore + 1);
+
+    button_.reset();
+    EXPECT_EQ(Attachments(source, screenColormap), attachedBefore) << "detached when it goes";
+    EXPECT_EQ(G_OBJECT(source)->ref_count, referencesBefore)
+        << "the tool button still holds the style it was given";
+    g_object_unref(source);
+}
+
+TEST_F(SpeedButtonPaint, AThemeChangeLetsGoOfTheOldStyle)
+{
+    const TWindow window = RealisedWindow(false);
+    GdkColormap* colormap = gtk_widget_get_colormap(window.get());
+    GtkStyle* before = ThemeStyle();
+    g_object_ref(before);
+    const int attachedBefore = Attachments(before, colormap);
+    Paint(window.get());
+    Paint(window.get());
+    EXPECT_EQ(Attachments(before, colormap), attachedBefore + 1);
+
+    // A theme's settings changed, as the desktop's settings announce them.
+    gtk_rc_parse_string("style \"corvanel-test-thick\" { xthickness = 5 }\n"
+                        "class \"GtkButton\" style \"corvanel-test-thick\"\n");
+    gtk_rc_reset_styles(gtk_settings_get_default());
+    GtkStyle* after = ThemeStyle();
+    ASSERT_NE(after, before);
+    ASSERT_EQ(after->xthickness, 5);
+    const int oldAttached = Attachments(before, colormap);
+    const int newAttached = Attachments(after, colormap);
+    Paint(window.get());
+    EXPECT_EQ(Attachments(before, colormap), oldAttached - 1) << "the old style detached";
+    EXPECT_EQ(Attachments(after, colormap), newAttached + 1);
+    g_object_unref(before);
+}
+
+TEST_F(SpeedButtonPaint, AWindowMadeAgainIsAttachedAgain)
+{
+    TWindow window = RealisedWindow(true);
+    GdkColormap* firstColormap = gtk_widget_get_colormap(window.get());
+    g_object_ref(firstColormap);
+    Paint(window.get());
+    GtkStyle* source = ThemeStyle();
+    ASSERT_NE(AttachedFor(source, firstColormap), nullptr);
+    window = RealisedWindow(true);
+    Paint(window.get());
+    EXPECT_EQ(AttachedFor(source, firstColormap), nullptr) << "the destroyed window's let go";
+    GtkStyle* second = AttachedFor(source, gtk_widget_get_colormap(window.get()));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->attach_count, 1);
+    g_object_unref(firstColormap);
+}
+
+} // namespace

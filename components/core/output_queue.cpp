@@ -1,7 +1,5 @@
 #include "components/core/output_queue.h"
 
-#include "components/core/guarded_call.h"
-
 #include <fcntl.h>
 #include <glib-unix.h>
 #include <poll.h>
@@ -155,13 +153,19 @@ void TOutputQueue::WatchWritable()
         watch_ = g_unix_fd_add(fd_, G_IO_OUT, &TOutputQueue::Writable, this);
 }
 
-gboolean TOutputQueue::Writable(gint /*fd*/, GIOCondition /*condition*/, gpointer queue)
+gboolean TOutputQueue::Writable(gint /*fd*/, GIOCondition /*condition*/, gpointer queue) noexcept
 {
-    return GuardedCall(G_SOURCE_REMOVE, [queue] {
-        auto* self = static_cast<TOutputQueue*>(queue);
-        // Removed by its result; a new watch is made if the reader is still behind.
-        self->watch_ = 0;
+    auto* self = static_cast<TOutputQueue*>(queue);
+    // Removed by its result; a new watch is made if the reader is still behind.
+    self->watch_ = 0;
+    // Handled here, not through the failure report: that report is written to the diagnostic
+    // log, which is this queue. Making a line can only fail for want of memory, and then what
+    // waits is given up as after a write error.
+    try {
         self->WriteWaiting();
-        return G_SOURCE_REMOVE;
-    });
+    } catch (...) {
+        self->waiting_.clear();
+        self->written_ = 0;
+    }
+    return G_SOURCE_REMOVE;
 }

@@ -44,7 +44,7 @@ private:
     long WriteSome(const char* data, std::size_t size);
     void Failed(int error);
     void WatchWritable();
-    static gboolean Writable(gint fd, GIOCondition condition, gpointer queue);
+    static gboolean Writable(gint fd, GIOCondition condition, gpointer queue) noexcept;
 
     int fd_;
     bool ownDescription_;

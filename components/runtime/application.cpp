@@ -117,7 +117,13 @@ void TApplication::RunPass()
     g_main_context_iteration(nullptr, TRUE);
     RaisePendingCallbackFailure();
     // A pass that terminates still finishes the events already pending, without waiting for more.
-    while (terminated_ && g_main_context_iteration(nullptr, FALSE))
+    // Bounded: a source that is always ready (an idle that arms itself again, as a theme engine's
+    // or a loaded module's may) would otherwise keep the program from ever ending. Each iteration
+    // dispatches at least one source: far more than the events pending at a leaving.
+    constexpr int kMostLastIterations = 1000;
+    for (int iteration = 0;
+         terminated_ && iteration < kMostLastIterations && g_main_context_iteration(nullptr, FALSE);
+         ++iteration)
         RaisePendingCallbackFailure();
 }
 

@@ -300,4 +300,36 @@ TEST_F(EventLoop, ThePassThatTerminatesStillFinishesTheEventsAlreadyPending)
     EXPECT_TRUE(laterHandled);
 }
 
+TEST_F(EventLoop, ThePassThatTerminatesEndsThoughASourceIsAlwaysReady)
+{
+    // An idle that arms itself again for ever, as a theme engine's may. Should the loop not end,
+    // it gives up after far more runs than a bounded last pass makes, so that the test fails
+    // rather than hangs.
+    struct Spinner
+    {
+        long runsAfterTerminate = 0;
+        bool gaveUp = false;
+    } spinner;
+    const guint spin = g_idle_add(
+        [](gpointer data) -> gboolean {
+            auto* state = static_cast<Spinner*>(data);
+            if (!Application->Terminated())
+                return TRUE;
+            state->gaveUp = ++state->runsAfterTerminate > 1000000;
+            return state->gaveUp ? FALSE : TRUE;
+        },
+        &spinner);
+    g_idle_add(
+        [](gpointer) -> gboolean {
+            Application->Terminate();
+            return FALSE;
+        },
+        nullptr);
+    Application->Run();
+    EXPECT_FALSE(spinner.gaveUp) << "the last pass ran on after the program was terminated";
+    EXPECT_GT(spinner.runsAfterTerminate, 0) << "what was ready still ran";
+    if (!spinner.gaveUp)
+        g_source_remove(spin);
+}
+
 } // namespace

@@ -30,8 +30,8 @@ public:
     TFailureBoundary(const TFailureBoundary&) = delete;
     TFailureBoundary& operator=(const TFailureBoundary&) = delete;
 
-    // Where the innermost boundary lies on the stack (the frames called under it lie below it);
-    // 0 when there is none. Read by the fault handler.
+    // Where the calling thread's innermost boundary lies on its stack (the frames called under it
+    // lie below it); 0 when there is none. Read by the fault handler.
     static std::uintptr_t Innermost() noexcept
     {
         return innermost_.load(std::memory_order_relaxed);
@@ -39,7 +39,11 @@ public:
 
 private:
     std::uintptr_t enclosing_;
-    static inline std::atomic<std::uintptr_t> innermost_{0};
+    // One per thread: a fault on a thread of the toolkit's own (the font configuration's) while
+    // this one is inside a boundary keeps its default action. Initial-exec, as the executable's
+    // own thread-local data is: the fault handler reads it without a call that could allocate.
+    static constinit inline thread_local std::atomic<std::uintptr_t> innermost_
+        [[gnu::tls_model("initial-exec")]]{0};
 };
 
 // Hands a failure caught at the toolkit boundary to the failure sink. With no sink installed the

@@ -384,11 +384,12 @@ TEST_F(FailureReport, SentFaultSignalsAreReportedAndRealFaultsStillAre)
 }
 
 // A fault that a failure could only leave by unwinding code not built for it (the run-time linked
-// into the program, or the toolkit's C code around a callback that skips the guard) keeps the
-// signal's default action: never a throw that ends in std::terminate or crosses C frames.
+// into the program, the toolkit's C code around a callback that skips the guard, or a thread
+// whose own stack holds no boundary while another thread's does) keeps the signal's default
+// action: never a throw that ends in std::terminate or crosses C frames.
 TEST_F(FailureReport, AFaultOutsideGuardedOwnCodeEndsTheProgramByTheSignal)
 {
-    for (const char* mode : {"runtime-fault", "unguarded-fault"}) {
+    for (const char* mode : {"runtime-fault", "unguarded-fault", "other-thread-fault"}) {
         Process program(Run(kFixture, {mode}));
         EXPECT_EQ(program.WaitForExit(), ExitStatus::Killed(SIGSEGV)) << mode;
         EXPECT_EQ(program.StandardOutput(), "") << mode;

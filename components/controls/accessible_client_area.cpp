@@ -4,6 +4,7 @@
 #include "components/controls/graphic_control.h"
 #include "components/controls/win_control.h"
 #include "components/core/guarded_call.h"
+#include "components/core/object_ref.h"
 
 namespace {
 
@@ -325,9 +326,10 @@ void AreaDestroyed(GtkWidget*, gpointer data)
 {
     GPtrArray* objects = ButtonObjects(ATK_OBJECT(data));
     while (objects->len > 0) {
-        gpointer object = g_ptr_array_steal_index(objects, objects->len - 1);
-        atk_object_notify_state_change(ATK_OBJECT(object), ATK_STATE_DEFUNCT, TRUE);
-        g_object_unref(object);
+        // The array's reference, now ours.
+        const auto object = TObjectRef<AtkObject>::TakeOver(
+            ATK_OBJECT(g_ptr_array_steal_index(objects, objects->len - 1)));
+        atk_object_notify_state_change(object.Get(), ATK_STATE_DEFUNCT, TRUE);
     }
 }
 

@@ -66,7 +66,9 @@ bool TControl::SetProperty(const TDescriptionProperty& property, TDescriptionRea
             },
             "TPopupMenu");
     else if (path == "ParentFont")
-        parentFont_ = reader.Boolean(value);
+        // Checked, not kept: either way the control draws in the toolkit's default font, since
+        // no control sets a font of its own.
+        reader.Boolean(value);
     else if (path == "Visible")
         visible_ = reader.Boolean(value);
     else if (path == "Enabled")

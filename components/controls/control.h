@@ -32,9 +32,6 @@ public:
     bool Visible() const { return visible_; }
     bool Enabled() const { return enabled_; }
     TPopupMenu* PopupMenu() const { return popupMenu_; }
-    // Whether the control takes its parent's font. Either way it draws in the toolkit's default
-    // font, since no control sets a font of its own.
-    bool ParentFont() const { return parentFont_; }
 
     virtual bool CanFocus() const { return false; }
 
@@ -53,6 +50,5 @@ private:
     std::string caption_;
     bool visible_ = true;
     bool enabled_ = true;
-    bool parentFont_ = true;
     TPopupMenu* popupMenu_ = nullptr;
 };

@@ -14,11 +14,7 @@ bool TMenuItem::SetProperty(const TDescriptionProperty& property, TDescriptionRe
     if (property.path == "Caption") {
         caption_ = reader.String(property.value);
     } else if (property.path == "Bitmap.Data") {
-        try {
-            bitmap_ = DecodeImagePayload(reader.Binary(property.value));
-        } catch (const EInvalidGraphic& failure) {
-            reader.Fail(property.value.place, failure.Message());
-        }
+        bitmap_ = reader.Decoded<EInvalidGraphic>(property.value, DecodeImagePayload);
     } else if (property.path == "Enabled") {
         enabled_ = reader.Boolean(property.value);
     } else if (property.path == "Visible") {

@@ -87,8 +87,9 @@ bool TSpeedButton::SetProperty(const TDescriptionProperty& property, TDescriptio
     } else if (path == "Spacing") {
         spacing_ = reader.Integer(value, 0, 1000);
     } else if (path == "Layout") {
-        // The glyph left of the caption is the one arrangement these buttons draw.
-        layout_ = reader.Enumeration<TButtonLayout>(value, {{"blGlyphLeft", blGlyphLeft}});
+        // The glyph left of the caption is the one arrangement these buttons draw: the value is
+        // checked, not kept.
+        reader.Enumeration<TButtonLayout>(value, {{"blGlyphLeft", blGlyphLeft}});
     } else if (path == "Transparent") {
         transparent_ = reader.Boolean(value);
     } else if (path == "ShowCaption") {
@@ -99,11 +100,7 @@ bool TSpeedButton::SetProperty(const TDescriptionProperty& property, TDescriptio
                                                        {"fsUnderline", fsUnderline},
                                                        {"fsStrikeOut", fsStrikeOut}});
     } else if (path == "Glyph.Data") {
-        try {
-            glyph_ = DecodeImagePayload(reader.Binary(value));
-        } catch (const EInvalidGraphic& failure) {
-            reader.Fail(value.place, failure.Message());
-        }
+        glyph_ = reader.Decoded<EInvalidGraphic>(value, DecodeImagePayload);
         SplitGlyph();
     } else if (path == "NumGlyphs") {
         // May arrive after the glyph: the cells are cut again.

@@ -42,8 +42,6 @@ public:
     int Spacing() const { return spacing_; }
     int NumGlyphs() const { return numGlyphs_; }
     TFontStyles FontStyle() const { return fontStyle_; }
-    // The glyph's cells, one per state it has a picture of its own for.
-    const std::vector<TRgbaImage>& GlyphCells() const { return cells_; }
 
     void Paint(GtkWidget* widget, const GdkRectangle& area) override;
     void PrepareToPaint(GtkWidget* widget) override;
@@ -72,7 +70,6 @@ private:
     bool flat_ = false;
     int margin_ = 0;
     int spacing_ = 4;
-    TButtonLayout layout_ = blGlyphLeft;
     bool transparent_ = true;
     bool showCaption_ = true;
     int numGlyphs_ = 1;

@@ -5,6 +5,6 @@
 
 #include <gtk/gtk.h>
 
-// The button inside a tool button, itself inside a toolbar; realised, never shown.
+// The button inside a tool button, itself inside a toolbar; never realised nor shown.
 GtkWidget* ToolButtonStyleWidget();
 void FreeThemeWidgets();

@@ -21,7 +21,6 @@ public:
 
     // The widget; created with its children's widgets by HandleNeeded.
     GtkWidget* Handle() const { return widget_; }
-    bool HandleAllocated() const { return widget_ != nullptr; }
     void HandleNeeded();
 
     // Child controls in the order they were placed here.

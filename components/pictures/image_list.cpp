@@ -12,12 +12,8 @@ bool TImageList::SetProperty(const TDescriptionProperty& property, TDescriptionR
     } else if (property.path == "Height") {
         height_ = reader.Integer(property.value, 1, 256);
     } else if (property.path == "Bitmap") {
-        std::vector<TRgbaImage> images;
-        try {
-            images = DecodeImageListStream(reader.Binary(property.value));
-        } catch (const EInvalidGraphic& failure) {
-            reader.Fail(property.value.place, failure.Message());
-        }
+        const std::vector<TRgbaImage> images =
+            reader.Decoded<EInvalidGraphic>(property.value, DecodeImageListStream);
         for (const TRgbaImage& image : images)
             if (image.width != width_ || image.height != height_)
                 reader.Fail(property.value.place, "the images are " + std::to_string(image.width) +

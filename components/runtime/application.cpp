@@ -5,6 +5,7 @@
 #include "components/core/exception.h"
 #include "components/core/executable_files.h"
 #include "components/core/guarded_call.h"
+#include "components/core/object_ref.h"
 
 #include <cxxabi.h>
 
@@ -206,17 +207,18 @@ void TApplication::ShowFailureBox(const std::string& text)
     if (mainForm_ && mainForm_->Handle() && gtk_widget_get_visible(mainForm_->Handle()))
         parent = GTK_WINDOW(mainForm_->Handle());
     // The text is data, never a format or markup.
-    GtkWidget* dialog = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
-                                               GTK_BUTTONS_NONE, "%s%s%s%s%s", text.c_str(), "\n\n",
-                                               "Press OK to ignore and risk data corruption.", "\n",
-                                               "Press Cancel to kill the program.");
+    // Destroyed when it goes, whatever leaves this function.
+    const auto box = TObjectRef<GtkWidget, true>::Adopt(gtk_message_dialog_new(
+        parent, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_NONE, "%s%s%s%s%s", text.c_str(),
+        "\n\n", "Press OK to ignore and risk data corruption.", "\n",
+        "Press Cancel to kill the program."));
+    GtkWidget* dialog = box.Get();
     gtk_dialog_add_buttons(GTK_DIALOG(dialog), GTK_STOCK_CANCEL, GTK_RESPONSE_CANCEL, GTK_STOCK_OK,
                            GTK_RESPONSE_OK, nullptr);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
     std::string title = Title();
     gtk_window_set_title(GTK_WINDOW(dialog), title.empty() ? "Error" : title.c_str());
     const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
-    gtk_widget_destroy(dialog);
     if (response != GTK_RESPONSE_OK)
         EndProcessNow(0);
 }

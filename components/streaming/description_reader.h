@@ -35,6 +35,17 @@ public:
     std::string String(const TDescriptionValue& value);
     bool Boolean(const TDescriptionValue& value);
     const std::vector<std::uint8_t>& Binary(const TDescriptionValue& value);
+    // The binary value as `decode` makes it into something (a picture); the decoder's failure of
+    // the kind given becomes a read failure at the value's place.
+    template <typename DecodeFailure, typename Decode>
+    auto Decoded(const TDescriptionValue& value, Decode&& decode)
+    {
+        try {
+            return decode(Binary(value));
+        } catch (const DecodeFailure& failure) {
+            Fail(value.place, failure.Message());
+        }
+    }
     const TDescriptionValue::Collection& Collection(const TDescriptionValue& value);
     const std::string& Identifier(const TDescriptionValue& value);
 

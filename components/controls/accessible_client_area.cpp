@@ -44,7 +44,7 @@ TWinControl* LiveHost(GtkWidget* area)
 
 TGraphicControl* AsShownButton(TControl* control)
 {
-    auto* graphic = dynamic_cast<TGraphicControl*>(control);
+    TGraphicControl* graphic = control->AsGraphicControl();
     return graphic && graphic->IsPushButton() && graphic->Visible() ? graphic : nullptr;
 }
 

@@ -6,6 +6,7 @@
 
 #include <string>
 
+class TGraphicControl;
 class TWinControl;
 class TPopupMenu;
 
@@ -34,6 +35,9 @@ public:
     TPopupMenu* PopupMenu() const { return popupMenu_; }
 
     virtual bool CanFocus() const { return false; }
+    // What kind of control this is, answered by the kind itself: nullptr for any other.
+    virtual TWinControl* AsWinControl() { return nullptr; }
+    virtual TGraphicControl* AsGraphicControl() { return nullptr; }
 
 protected:
     virtual void BoundsChanged(const TRect& /*previous*/) {}

@@ -9,6 +9,7 @@
 #include "components/core/ascii.h"
 #include "components/core/diagnostic_log.h"
 #include "components/core/guarded_call.h"
+#include "components/streaming/component_signals.h"
 #include "components/streaming/description_reader.h"
 #include "components/streaming/resources.h"
 
@@ -183,7 +184,7 @@ TWinControl* TForm::FirstFocusableControl() const
 {
     TWinControl* first = nullptr;
     for (TControl* control : Controls()) {
-        auto* candidate = dynamic_cast<TWinControl*>(control);
+        TWinControl* candidate = control->AsWinControl();
         if (candidate && candidate->CanFocus() &&
             (!first || candidate->TabOrder() < first->TabOrder()))
             first = candidate;
@@ -252,7 +253,7 @@ TGraphicControl* TForm::GraphicControlAt(int x, int y) const
 {
     // The last placed control lies on top.
     for (auto it = Controls().rbegin(); it != Controls().rend(); ++it) {
-        auto* graphic = dynamic_cast<TGraphicControl*>(*it);
+        TGraphicControl* graphic = (*it)->AsGraphicControl();
         if (graphic && graphic->Visible() && graphic->BoundsRect().Contains(x, y))
             return graphic;
     }

@@ -12,6 +12,7 @@ public:
     explicit TGraphicControl(TComponent* owner);
 
     const char* ClassName() const override { return "TGraphicControl"; }
+    TGraphicControl* AsGraphicControl() override { return this; }
 
     // Paints the control on its parent's client area; `widget` is the client area, whose window
     // coordinates the control's bounds are in.

@@ -14,65 +14,65 @@ TWord VirtualKeyOf(guint keyval)
     if ((keyval >= GDK_A && keyval <= GDK_Z) || (keyval >= GDK_0 && keyval <= GDK_9))
         return static_cast<TWord>(keyval);
     if (keyval >= GDK_F1 && keyval <= GDK_F24)
-        return static_cast<TWord>(112 + (keyval - GDK_F1));
+        return static_cast<TWord>(VK_F1 + (keyval - GDK_F1));
     if (keyval >= GDK_KP_0 && keyval <= GDK_KP_9)
-        return static_cast<TWord>(96 + (keyval - GDK_KP_0));
+        return static_cast<TWord>(VK_NUMPAD0 + (keyval - GDK_KP_0));
     switch (keyval) {
     case GDK_BackSpace:
-        return 8;
+        return VK_BACK;
     case GDK_Tab:
     case GDK_ISO_Left_Tab:
-        return 9;
+        return VK_TAB;
     case GDK_Return:
     case GDK_KP_Enter:
-        return 13;
+        return VK_RETURN;
     case GDK_Shift_L:
     case GDK_Shift_R:
-        return 16;
+        return VK_SHIFT;
     case GDK_Control_L:
     case GDK_Control_R:
         return VK_CONTROL;
     case GDK_Alt_L:
     case GDK_Alt_R:
-        return 18;
+        return VK_MENU;
     case GDK_Pause:
-        return 19;
+        return VK_PAUSE;
     case GDK_Caps_Lock:
-        return 20;
+        return VK_CAPITAL;
     case GDK_Escape:
         return VK_ESCAPE;
     case GDK_space:
-        return 32;
+        return VK_SPACE;
     case GDK_Page_Up:
-        return 33;
+        return VK_PRIOR;
     case GDK_Page_Down:
-        return 34;
+        return VK_NEXT;
     case GDK_End:
-        return 35;
+        return VK_END;
     case GDK_Home:
-        return 36;
+        return VK_HOME;
     case GDK_Left:
-        return 37;
+        return VK_LEFT;
     case GDK_Up:
-        return 38;
+        return VK_UP;
     case GDK_Right:
-        return 39;
+        return VK_RIGHT;
     case GDK_Down:
-        return 40;
+        return VK_DOWN;
     case GDK_Insert:
-        return 45;
+        return VK_INSERT;
     case GDK_Delete:
-        return 46;
+        return VK_DELETE;
     case GDK_Super_L:
-        return 91;
+        return VK_LWIN;
     case GDK_Super_R:
-        return 92;
+        return VK_RWIN;
     case GDK_Menu:
-        return 93;
+        return VK_APPS;
     case GDK_Num_Lock:
-        return 144;
+        return VK_NUMLOCK;
     case GDK_Scroll_Lock:
-        return 145;
+        return VK_SCROLL;
     default:
         return 0;
     }

@@ -1,7 +1,7 @@
 // Keys as the form's handlers see them: virtual key codes and the set of held modifiers.
 #pragma once
 
-#include "components/core/events.h"
+#include "components/controls/key_codes.h"
 
 #include <gdk/gdk.h>
 

@@ -5,6 +5,7 @@
 #include "components/controls/mouse_capture.h"
 #include "components/core/guarded_call.h"
 #include "components/pictures/image_list.h"
+#include "components/streaming/component_signals.h"
 #include "components/streaming/description_reader.h"
 
 #include <gdk/gdkkeysyms.h>

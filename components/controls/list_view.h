@@ -1,6 +1,7 @@
 // A report-style list: rows and columns with column headers, in a scrolled frame.
 #pragma once
 
+#include "components/controls/key_codes.h"
 #include "components/controls/win_control.h"
 #include "components/core/events.h"
 #include "components/core/object_ref.h"

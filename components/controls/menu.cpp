@@ -3,6 +3,7 @@
 #include "components/core/guarded_call.h"
 #include "components/pictures/glyph.h"
 #include "components/pictures/pixbuf.h"
+#include "components/streaming/component_signals.h"
 #include "components/streaming/description_reader.h"
 
 #include <algorithm>

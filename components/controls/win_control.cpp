@@ -3,6 +3,7 @@
 #include "components/controls/graphic_control.h"
 #include "components/controls/keyboard.h"
 #include "components/core/guarded_call.h"
+#include "components/streaming/component_signals.h"
 #include "components/streaming/description_reader.h"
 
 #include <algorithm>
@@ -34,6 +35,8 @@ bool TWinControl::SetProperty(const TDescriptionProperty& property, TDescription
 
 bool TWinControl::AdoptChild(TComponent& child)
 {
+    // The one type test on the component tree: the reader hands any component to its holder,
+    // and the layer that makes components knows no control.
     if (auto* control = dynamic_cast<TControl*>(&child)) {
         control->SetParent(this);
         return true;
@@ -65,7 +68,7 @@ void TWinControl::HandleNeeded()
     ConnectSignal<&TWinControl::KeyFocusLeft, FALSE>(keys, "focus-out-event", this);
     GtkWidget* container = ClientContainer();
     for (TControl* control : controls_) {
-        auto* child = dynamic_cast<TWinControl*>(control);
+        TWinControl* child = control->AsWinControl();
         if (!child)
             continue;
         child->HandleNeeded();
@@ -100,7 +103,7 @@ void TWinControl::LayoutControls(TSize client)
         const TRect rect =
             AnchoredRect(control->DesignedBounds(), control->Anchors(), designed, client);
         control->SetBounds(rect);
-        if (auto* child = dynamic_cast<TWinControl*>(control); child && child->Handle()) {
+        if (TWinControl* child = control->AsWinControl(); child && child->Handle()) {
             GtkAllocation allocation{origin.x + rect.left, origin.y + rect.top, rect.width,
                                      rect.height};
             gtk_widget_size_allocate(child->Handle(), &allocation);
@@ -112,7 +115,7 @@ void TWinControl::PaintControls(GdkEventExpose* event)
 {
     GtkWidget* container = ClientContainer();
     for (TControl* control : controls_) {
-        auto* graphic = dynamic_cast<TGraphicControl*>(control);
+        TGraphicControl* graphic = control->AsGraphicControl();
         if (!graphic || !graphic->Visible())
             continue;
         const TRect& bounds = graphic->BoundsRect();
@@ -129,9 +132,9 @@ void TWinControl::PrepareControlsToPaint()
     for (TControl* control : controls_) {
         if (!control->Visible())
             continue;
-        if (auto* graphic = dynamic_cast<TGraphicControl*>(control))
+        if (TGraphicControl* graphic = control->AsGraphicControl())
             graphic->PrepareToPaint(container);
-        else if (auto* windowed = dynamic_cast<TWinControl*>(control))
+        else if (TWinControl* windowed = control->AsWinControl())
             windowed->PrepareControlsToPaint();
     }
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "components/controls/control.h"
+#include "components/controls/key_codes.h"
 #include "components/core/events.h"
 
 #include <gtk/gtk.h>
@@ -28,6 +29,7 @@ public:
     int TabOrder() const { return tabOrder_; }
     bool TabStop() const { return tabStop_; }
     bool CanFocus() const override { return tabStop_ && Visible() && Enabled(); }
+    TWinControl* AsWinControl() override { return this; }
     void SetFocus();
 
     // Gives every child control its rectangle for a client area of the given size, by the

@@ -9,11 +9,10 @@
 //   }
 #pragma once
 
-#include "components/core/events.h"
-
 #include <any>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TComponent;
@@ -50,23 +49,15 @@ TFormClass::Field Field(std::string name, Component* Form::*member)
             }};
 }
 
-template <typename Form> TFormClass::Method Method(std::string name, void (Form::*method)(TObject*))
+// A handler method, bound to the form as the event type of its parameters (a TNotifyEvent for
+// (TObject*), a key event for (TObject*, TWord&, TShiftState), ...).
+template <typename Form, typename... Args>
+TFormClass::Method Method(std::string name, void (Form::*method)(Args...))
 {
     return {std::move(name), [method](TComponent& form) {
                 auto* self = &static_cast<Form&>(form);
-                return std::any(
-                    TNotifyEvent([self, method](TObject* sender) { (self->*method)(sender); }));
-            }};
-}
-
-template <typename Form>
-TFormClass::Method Method(std::string name, void (Form::*method)(TObject*, TWord&, TShiftState))
-{
-    return {std::move(name), [method](TComponent& form) {
-                auto* self = &static_cast<Form&>(form);
-                return std::any(
-                    TKeyEvent([self, method](TObject* sender, TWord& key, TShiftState shift) {
-                        (self->*method)(sender, key, shift);
-                    }));
+                return std::any(std::function<void(Args...)>([self, method](Args... args) {
+                    (self->*method)(std::forward<Args>(args)...);
+                }));
             }};
 }

@@ -8,6 +8,7 @@
 #include "components/core/exception.h"
 #include "components/core/guarded_call.h"
 #include "components/runtime/application.h"
+#include "components/streaming/component_signals.h"
 #include "components/streaming/description_reader.h"
 #include "ui/main/main.h"
 

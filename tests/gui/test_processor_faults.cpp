@@ -8,6 +8,7 @@
 #include "components/core/guarded_call.h"
 #include "components/runtime/processor_faults.h"
 #include "components/streaming/component.h"
+#include "components/streaming/component_signals.h"
 
 #include <glib-unix.h>
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 #include "components/core/guarded_call.h"
 #include "components/core/object_ref.h"
 #include "components/streaming/component.h"
+#include "components/streaming/component_signals.h"
 
 #include "../common/finalize_counter.h"
 

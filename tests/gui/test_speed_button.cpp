@@ -72,10 +72,14 @@ protected:
 
 TEST_F(SpeedButtonPaint, AWindowOfItsOwnColormapGetsOneCopyAttachedWhileTheThemeKeepsItsStyle)
 {
-    GtkStyle* source = ThemeStyle();
-    g_object_ref(source);
-    const TWindow window = RealisedWindow(true);
     const TWindow screenWindow = RealisedWindow(false);
+    GtkStyle* source = ThemeStyle();
+    // Held attached to the screen's colormap, as the realised widgets of a theme hold its
+    // styles: a window of another colormap then gets a copy.
+    GtkStyle* heldElsewhere = gtk_style_attach(static_cast<GtkStyle*>(g_object_ref(source)),
+                                               gtk_widget_get_window(screenWindow.get()));
+    ASSERT_EQ(heldElsewhere, source);
+    const TWindow window = RealisedWindow(true);
     GdkColormap* colormap = gtk_widget_get_colormap(window.get());
     GdkColormap* screenColormap = gtk_widget_get_colormap(screenWindow.get());
     ASSERT_NE(colormap, screenColormap);
@@ -100,7 +104,8 @@ TEST_F(SpeedButtonPaint, AWindowOfItsOwnColormapGetsOneCopyAttachedWhileTheTheme
     EXPECT_EQ(Attachments(source, screenColormap), attachedBefore) << "detached when it goes";
     EXPECT_EQ(G_OBJECT(source)->ref_count, referencesBefore)
         << "the tool button still holds the style it was given";
-    g_object_unref(source);
+    gtk_style_detach(heldElsewhere);
+    g_object_unref(heldElsewhere);
 }
 
 TEST_F(SpeedButtonPaint, AThemeChangeLetsGoOfTheOldStyle)
@@ -138,11 +143,11 @@ TEST_F(SpeedButtonPaint, AWindowMadeAgainIsAttachedAgain)
     GtkStyle* source = ThemeStyle();
     ASSERT_NE(AttachedFor(source, firstColormap), nullptr);
     window = RealisedWindow(true);
+    GdkColormap* secondColormap = gtk_widget_get_colormap(window.get());
+    const int secondAttachedBefore = Attachments(source, secondColormap);
     Paint(window.get());
     EXPECT_EQ(AttachedFor(source, firstColormap), nullptr) << "the destroyed window's let go";
-    GtkStyle* second = AttachedFor(source, gtk_widget_get_colormap(window.get()));
-    ASSERT_NE(second, nullptr);
-    EXPECT_EQ(second->attach_count, 1);
+    EXPECT_EQ(Attachments(source, secondColormap), secondAttachedBefore + 1);
     g_object_unref(firstColormap);
 }
 

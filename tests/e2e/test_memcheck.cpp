@@ -3,6 +3,8 @@
 // the exit path must find no drawing resource still held.
 #include "xdriver.h"
 
+#include "../common/main_window_layout.h"
+
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -42,10 +44,11 @@ TEST(Memcheck, AWholeSessionLeavesNothingBehind)
     auto at = [&](int dx, int dy) { return Point{client.x + dx, client.y + dy}; };
 
     // Hover and press every button; "Exit" is let go outside, which does not close.
-    for (int top : {8, 36, 64, 96, 128, 157}) {
-        x.MovePointer(at(650, top + 11));
+    for (int i = 0; i < main_window_layout::kButtonCount; ++i) {
+        const main_window_layout::Place button = main_window_layout::ButtonPlace(i, 699, 185);
+        x.MovePointer(at(button.x + button.width / 2, button.y + button.height / 2));
         x.PressButton(MouseButton::Left);
-        if (top == 157)
+        if (i == main_window_layout::kButtonCount - 1)
             x.MovePointer(at(300, 100));
         x.ReleaseButton(MouseButton::Left);
     }

@@ -3,6 +3,8 @@
 // answers, lays itself out exactly as designed, and has not grown.
 #include "xdriver.h"
 
+#include "../common/main_window_layout.h"
+
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -124,12 +126,17 @@ TEST_F(Storm, TheWindowStaysRightAndDoesNotGrow)
     // area's top right corner does.
     auto nothingLit = [&](const Image& image) {
         const Rgb background = image.At(100, 1);
-        for (int top : {8, 36, 64, 96, 128, 157})
-            if (!(image.At(603 + 92 - 3 - 598, top + 11) == background))
+        for (int i = 0; i < main_window_layout::kButtonCount; ++i) {
+            const main_window_layout::Place button = main_window_layout::ButtonPlace(i, 699, 185);
+            if (!(image.At(button.x + button.width - 3 - 598, button.y + button.height / 2) ==
+                  background))
                 return false;
+        }
         return true;
     };
-    for (const Rect designed : {Rect{603, 8, 92, 22}, Rect{603, 157, 92, 22}}) {
+    for (const int index : {0, main_window_layout::kButtonCount - 1}) {
+        const main_window_layout::Place place = main_window_layout::ButtonPlace(index, 699, 185);
+        const Rect designed{place.x, place.y, place.width, place.height};
         const Image before = x_.WaitForImage(buttons, "no button lit", nothingLit);
         x_.MovePointer(At(designed.x + designed.width - 3, designed.y + designed.height / 2));
         const Image lit =

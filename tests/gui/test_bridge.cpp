@@ -69,38 +69,10 @@ struct BoxWatch
 // first line of its text, answers OK and ends the loop; gives up after a deadline.
 BoxWatch RunUntilTheFailureBox()
 {
-    BoxWatch watch;
-    const guint poll = g_idle_add(
-        [](gpointer data) -> gboolean {
-            GtkWidget* dialog = FindMessageDialog();
-            if (!dialog)
-                return TRUE;
-            auto* found = static_cast<BoxWatch*>(data);
-            gchar* text = nullptr;
-            g_object_get(dialog, "text", &text, nullptr);
-            const std::string whole = text ? text : "";
-            g_free(text);
-            found->message = whole.substr(0, whole.find('\n'));
-            found->shown = true;
-            gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
-            Application->Terminate();
-            return FALSE;
-        },
-        &watch);
-    const guint deadline = g_timeout_add_seconds(
-        20,
-        [](gpointer data) -> gboolean {
-            static_cast<BoxWatch*>(data)->late = true;
-            Application->Terminate();
-            return FALSE;
-        },
-        &watch);
+    const TFailureBoxWatch watch(GTK_RESPONSE_OK, [] { Application->Terminate(); });
     Application->Run();
-    if (!watch.shown)
-        g_source_remove(poll);
-    if (!watch.late)
-        g_source_remove(deadline);
-    return watch;
+    const std::string& whole = watch.Box().text;
+    return {whole.substr(0, whole.find('\n')), watch.Box().shown, watch.Late()};
 }
 
 int destroyed = 0;

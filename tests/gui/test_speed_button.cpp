@@ -1,5 +1,5 @@
-// The speed button against the toolkit: the theme style it paints with, attached once to the
-// window it paints on.
+// The speed button: how the mouse moves it between its looks and when it clicks, as a table of
+// transitions; and the theme style it paints with, attached once to the window it paints on.
 #include "gui_test_support.h"
 
 #include "components/controls/speed_button.h"
@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -69,6 +73,142 @@ protected:
 
     std::unique_ptr<TSpeedButton> button_ = std::make_unique<TSpeedButton>(nullptr);
 };
+
+// One thing the mouse does to the button, at a point in the button's own coordinates (it is
+// 60 x 30), and the state it must be in afterwards.
+struct Step
+{
+    enum Kind
+    {
+        Enter,
+        Leave,
+        Press,
+        Move,
+        Release,
+        GrabLost
+    } kind;
+    int x = 5;
+    int y = 5;
+    guint button = 1;
+    TButtonState after = TButtonState::Normal;
+};
+
+struct Transitions
+{
+    const char* name;
+    std::vector<Step> steps;
+    int clicks;
+};
+
+constexpr int kOutside = -5;
+using S = Step;
+using B = TButtonState;
+
+const Transitions kTransitions[] = {
+    {"HoverLightsItUp", {{S::Enter, 5, 5, 1, B::Hot}, {S::Leave, 5, 5, 1, B::Normal}}, 0},
+    {"PressAndReleaseInsideClicks",
+     {{S::Enter, 5, 5, 1, B::Hot}, {S::Press, 5, 5, 1, B::Pressed}, {S::Release, 5, 5, 1, B::Hot}},
+     1},
+    {"ReleaseOutsideDoesNotClick",
+     {{S::Enter, 5, 5, 1, B::Hot},
+      {S::Press, 5, 5, 1, B::Pressed},
+      {S::Leave, 5, 5, 1, B::Normal},
+      {S::Release, kOutside, 5, 1, B::Normal}},
+     0},
+    {"DraggedOutAndBackStillClicks",
+     {{S::Enter, 5, 5, 1, B::Hot},
+      {S::Press, 5, 5, 1, B::Pressed},
+      {S::Move, kOutside, 5, 1, B::Normal},
+      {S::Move, 59, 29, 1, B::Pressed},
+      {S::Move, 60, 29, 1, B::Normal},
+      {S::Move, 5, 5, 1, B::Pressed},
+      {S::Release, 5, 5, 1, B::Hot}},
+     1},
+    {"AGrabLostEndsThePressWithoutAClick",
+     {{S::Enter, 5, 5, 1, B::Hot},
+      {S::Press, 5, 5, 1, B::Pressed},
+      {S::GrabLost, 5, 5, 1, B::Normal},
+      {S::Release, 5, 5, 1, B::Normal}},
+     0},
+    {"OtherButtonsNeitherPressNorClick",
+     {{S::Enter, 5, 5, 1, B::Hot},
+      {S::Press, 5, 5, 3, B::Hot},
+      {S::Release, 5, 5, 3, B::Hot},
+      {S::Press, 5, 5, 2, B::Hot},
+      {S::Release, 5, 5, 2, B::Hot}},
+     0},
+    {"AReleaseWithoutAPressDoesNotClick",
+     {{S::Enter, 5, 5, 1, B::Hot}, {S::Release, 5, 5, 1, B::Hot}},
+     0},
+    {"MovesWithoutAPressChangeNothing",
+     {{S::Enter, 5, 5, 1, B::Hot}, {S::Move, kOutside, 5, 1, B::Hot}},
+     0},
+    {"TwoClicksInARow",
+     {{S::Enter, 5, 5, 1, B::Hot},
+      {S::Press, 5, 5, 1, B::Pressed},
+      {S::Release, 5, 5, 1, B::Hot},
+      {S::Press, 5, 5, 1, B::Pressed},
+      {S::Release, 5, 5, 1, B::Hot}},
+     2},
+};
+
+void PrintTo(const Transitions& transitions, std::ostream* out)
+{
+    *out << transitions.name;
+}
+
+const char* StepName(Step::Kind kind)
+{
+    static const char* const names[] = {"enter", "leave", "press", "move", "release", "grab lost"};
+    return names[kind];
+}
+
+class SpeedButtonTransitions : public testing::TestWithParam<Transitions>
+{
+};
+
+TEST_P(SpeedButtonTransitions, EachStepLeavesTheStateOfTheTable)
+{
+    TSpeedButton button(nullptr);
+    button.SetBounds(TRect{0, 0, 60, 30});
+    int clicks = 0;
+    button.OnClick = [&clicks, &button](TObject* sender) {
+        EXPECT_EQ(sender, &button);
+        ++clicks;
+    };
+    ASSERT_EQ(button.State(), TButtonState::Normal);
+    int index = 0;
+    for (const Step& step : GetParam().steps) {
+        switch (step.kind) {
+        case Step::Enter:
+            button.MouseEnter();
+            break;
+        case Step::Leave:
+            button.MouseLeave();
+            break;
+        case Step::Press:
+            button.MouseDown(step.button, step.x, step.y);
+            break;
+        case Step::Move:
+            button.MouseMove(step.x, step.y);
+            break;
+        case Step::Release:
+            button.MouseUp(step.button, step.x, step.y);
+            break;
+        case Step::GrabLost:
+            button.MouseCaptureLost();
+            break;
+        }
+        EXPECT_EQ(static_cast<int>(button.State()), static_cast<int>(step.after))
+            << "after step " << index << ", " << StepName(step.kind) << " at " << step.x << ","
+            << step.y << " with button " << step.button;
+        ++index;
+    }
+    EXPECT_EQ(clicks, GetParam().clicks);
+}
+
+INSTANTIATE_TEST_SUITE_P(SpeedButton, SpeedButtonTransitions, testing::ValuesIn(kTransitions),
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(SpeedButtonPaint, AWindowOfItsOwnColormapGetsOneCopyAttachedWhileTheThemeKeepsItsStyle)
 {

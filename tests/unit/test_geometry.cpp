@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 constexpr TSize kDesignedClient{699, 185};
@@ -103,17 +105,43 @@ TEST(AnchoredRect, EdgeRules)
               (TRect{-49, -15, 90, 30}));
 }
 
-TEST(AnchoredRect, ManyResizesThenBackRestoreEveryRectangle)
+// One axis of the rule: a side anchored keeps its distance to the client's edge; anchored on
+// both, the size follows the client; on one, the size stays.
+void ExpectAxisFollowsItsAnchors(const char* axis, int designedStart, int designedSize,
+                                 int designedClient, int client, bool nearAnchored,
+                                 bool farAnchored, int start, int size)
 {
-    // Each size is computed from the designed rectangle, so nothing drifts.
+    if (!nearAnchored && !farAnchored)
+        return;
+    if (nearAnchored)
+        EXPECT_EQ(start, designedStart) << axis << " start";
+    if (farAnchored)
+        EXPECT_EQ(client - (start + size), designedClient - (designedStart + designedSize))
+            << axis << " distance to the far edge";
+    EXPECT_EQ(size,
+              nearAnchored && farAnchored ? designedSize + client - designedClient : designedSize)
+        << axis << " size";
+}
+
+TEST(AnchoredRect, EveryResizeKeepsTheAnchoredDistances)
+{
     for (const Control& control : kControls) {
-        TRect rect{};
         for (int step = 0; step < 500; ++step) {
             const TSize client{400 + (step * 37) % 900, 160 + (step * 53) % 700};
-            rect = AnchoredRect(control.designed, control.anchors, kDesignedClient, client);
+            SCOPED_TRACE(std::string(control.name) + " at " + std::to_string(client.width) + "x" +
+                         std::to_string(client.height));
+            const TRect rect =
+                AnchoredRect(control.designed, control.anchors, kDesignedClient, client);
+            const TAnchors anchors = control.anchors;
+            ExpectAxisFollowsItsAnchors("horizontal", control.designed.left, control.designed.width,
+                                        kDesignedClient.width, client.width,
+                                        anchors.Contains(akLeft), anchors.Contains(akRight),
+                                        rect.left, rect.width);
+            ExpectAxisFollowsItsAnchors("vertical", control.designed.top, control.designed.height,
+                                        kDesignedClient.height, client.height,
+                                        anchors.Contains(akTop), anchors.Contains(akBottom),
+                                        rect.top, rect.height);
         }
-        rect = AnchoredRect(control.designed, control.anchors, kDesignedClient, kDesignedClient);
-        EXPECT_EQ(rect, control.designed) << control.name;
     }
 }
 

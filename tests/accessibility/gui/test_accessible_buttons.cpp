@@ -11,29 +11,6 @@
 
 namespace {
 
-constexpr guint kBoxCheckMilliseconds = 10;
-
-// Once the failure box is up: notes its text into the string at `text`, answers OK and ends the
-// application's loop.
-gboolean AnswerFailureBox(gpointer text)
-{
-    GList* windows = gtk_window_list_toplevels();
-    GtkWidget* box = nullptr;
-    for (GList* item = windows; item; item = item->next)
-        if (GTK_IS_MESSAGE_DIALOG(item->data) && gtk_widget_get_visible(GTK_WIDGET(item->data)))
-            box = GTK_WIDGET(item->data);
-    g_list_free(windows);
-    if (!box)
-        return G_SOURCE_CONTINUE;
-    gchar* shown = nullptr;
-    g_object_get(box, "text", &shown, nullptr);
-    *static_cast<std::string*>(text) = shown ? shown : "";
-    g_free(shown);
-    gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
-    Application->Terminate();
-    return G_SOURCE_REMOVE;
-}
-
 class AccessibleButtons : public MainFormTest
 {
 protected:
@@ -200,9 +177,10 @@ TEST_F(AccessibleButtons, AFailureOfTheClickIsReportedLikeAnyOther)
     g_object_unref(add);
 
     // The failure box comes up from the application's loop; OK there, then the loop is ended.
-    std::string shown;
-    g_timeout_add(kBoxCheckMilliseconds, AnswerFailureBox, &shown);
+    const TFailureBoxWatch watch(GTK_RESPONSE_OK, [] { Application->Terminate(); });
     Application->Run();
+    ASSERT_FALSE(watch.Late()) << "no failure box";
+    const std::string& shown = watch.Box().text;
     EXPECT_EQ(shown.rfind("Add failed here.\n\n", 0), 0u) << shown;
 }
 

@@ -12,7 +12,7 @@ bool TImageList::SetProperty(const TDescriptionProperty& property, TDescriptionR
     } else if (property.path == "Height") {
         height_ = reader.Integer(property.value, 1, 256);
     } else if (property.path == "Bitmap") {
-        const std::vector<TRgbaImage> images =
+        std::vector<TRgbaImage> images =
             reader.Decoded<EInvalidGraphic>(property.value, DecodeImageListStream);
         for (const TRgbaImage& image : images)
             if (image.width != width_ || image.height != height_)

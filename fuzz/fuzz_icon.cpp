@@ -1,6 +1,8 @@
-// Icons: the same bytes as a group directory (and the choice among its entries) and as one icon
-// image. EInvalidGraphic is the expected answer to bad data.
+// Icons: the same bytes as a group directory (and the choice among its entries), as one icon
+// image and as a cursor (a hotspot, then an icon image). EInvalidGraphic is the expected answer to
+// bad data.
 #include "components/core/exception.h"
+#include "components/pictures/cursor_image.h"
 #include "components/pictures/icon_group.h"
 
 #include <cstddef>
@@ -18,6 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     try {
         DecodeIconImage(bytes);
+    } catch (const EInvalidGraphic&) {
+    }
+    try {
+        DecodeCursorImage(bytes);
     } catch (const EInvalidGraphic&) {
     }
     return 0;

@@ -36,7 +36,7 @@ for picture in resources/glyphs/*.bmp resources/menu/*.bmp; do
   cat "$picture" >>"$corpus/bitmap/payload-$(basename "$picture")"
 done
 cp resources/*.li "$corpus/image_list/"
-cp resources/icon/mainicon.group resources/icon/image-*.bin "$corpus/icon/"
+cp resources/icon/mainicon.group resources/icon/image-*.bin resources/cursors/*.bin "$corpus/icon/"
 
 # One target per core; each one's output is shown once it ends.
 fuzz() {

@@ -11,6 +11,8 @@ g++ -std=c++20 -O2 -Wall -Wextra -I"$root" \
     "$root/tools/draw_pictures.cpp" \
     "$root/components/pictures/bitmap.cpp" "$root/components/pictures/glyph.cpp" \
     "$root/components/pictures/image_list_stream.cpp" "$root/components/pictures/icon_group.cpp" \
-    "$root/components/core/exception.cpp" \
+    "$root/components/pictures/cursor_image.cpp" \
+    "$root/components/core/exception.cpp" "$root/components/core/code_symbols.cpp" \
+    "$root/components/core/executable_files.cpp" \
     $(pkg-config --cflags --libs cairo) -o "$work/draw_pictures"
 "$work/draw_pictures" "$root"

@@ -5,6 +5,7 @@
 //
 // Usage: draw_pictures <repository root>
 #include "components/pictures/bitmap.h"
+#include "components/pictures/cursor_image.h"
 #include "components/pictures/glyph.h"
 #include "components/pictures/icon_group.h"
 #include "components/pictures/image_list_stream.h"
@@ -741,6 +742,9 @@ Picture DrawIcon(int size)
 
 // ---- The no-drop pointer: 32x32, tip at pixel (1,1) ----------------------------------------
 
+constexpr int kNoDropHotX = 1;
+constexpr int kNoDropHotY = 1;
+
 // The arrow's outline through pixel centres, tip first, so that its one-pixel black edge lies on
 // whole pixels where it runs straight.
 void ArrowPath(cairo_t* cr)
@@ -764,7 +768,31 @@ void NoEntryPath(cairo_t* cr, double centreX, double centreY, double radius)
     cairo_line_to(cr, centreX + reach, centreY + reach);
 }
 
-cairo_surface_t* DrawNoDropPointer()
+// A drawn surface with straight alpha, as cairo writes it to a PNG file: a fully transparent
+// pixel is black.
+Picture StraightPicture(cairo_surface_t* surface)
+{
+    const int width = cairo_image_surface_get_width(surface);
+    const int height = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface) / 4;
+    const auto* data =
+        reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(surface));
+    Picture picture{width, height, {}};
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t p = data[y * stride + x];
+            const std::uint32_t a = p >> 24;
+            auto straight = [a](std::uint32_t c) {
+                return static_cast<std::uint8_t>(a == 0 ? 0 : (c * 255 + a / 2) / a);
+            };
+            picture.pixels.push_back(Rgba{straight(p >> 16 & 255), straight(p >> 8 & 255),
+                                          straight(p & 255), static_cast<std::uint8_t>(a)});
+        }
+    }
+    return picture;
+}
+
+Picture DrawNoDropPointer()
 {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 32, 32);
     cairo_t* cr = cairo_create(surface);
@@ -795,7 +823,9 @@ cairo_surface_t* DrawNoDropPointer()
 
     cairo_destroy(cr);
     cairo_surface_flush(surface);
-    return surface;
+    Picture pointer = StraightPicture(surface);
+    cairo_surface_destroy(surface);
+    return pointer;
 }
 
 // ---- Encoding ------------------------------------------------------------------------------
@@ -883,6 +913,17 @@ Bytes EncodeIconImage(const Picture& icon)
         }
     }
     out.resize(out.size() + static_cast<std::size_t>(maskStride * icon.height));
+    return out;
+}
+
+// The pointer's hotspot, then its picture as an icon image.
+Bytes EncodeCursorImage(const Picture& pointer, int hotX, int hotY)
+{
+    Bytes out;
+    PutLe16(out, static_cast<std::uint32_t>(hotX));
+    PutLe16(out, static_cast<std::uint32_t>(hotY));
+    const Bytes image = EncodeIconImage(pointer);
+    out.insert(out.end(), image.begin(), image.end());
     return out;
 }
 
@@ -1029,42 +1070,6 @@ private:
     int rowHeight_ = 0;
 };
 
-// A PNG as the cairo surface holds it, back to straight alpha.
-TRgbaImage ReadPng(const std::filesystem::path& path)
-{
-    cairo_surface_t* surface = cairo_image_surface_create_from_png(path.c_str());
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
-        throw std::runtime_error("cannot read " + path.string());
-    }
-    TRgbaImage image{
-        cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface), {}};
-    const int stride = cairo_image_surface_get_stride(surface) / 4;
-    const auto* data =
-        reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(surface));
-    for (int y = 0; y < image.height; ++y) {
-        for (int x = 0; x < image.width; ++x) {
-            const std::uint32_t p = data[y * stride + x];
-            const std::uint32_t a = p >> 24;
-            auto straight = [a](std::uint32_t c) {
-                return static_cast<std::uint8_t>(a == 0 ? 0 : (c * 255 + a / 2) / a);
-            };
-            image.rgba.insert(image.rgba.end(), {straight(p >> 16 & 255), straight(p >> 8 & 255),
-                                                 straight(p & 255), static_cast<std::uint8_t>(a)});
-        }
-    }
-    cairo_surface_destroy(surface);
-    return image;
-}
-
-void WritePng(const std::filesystem::path& path, cairo_surface_t* surface)
-{
-    std::filesystem::create_directories(path.parent_path());
-    if (cairo_surface_write_to_png(surface, path.c_str()) != CAIRO_STATUS_SUCCESS) {
-        throw std::runtime_error("cannot write " + path.string());
-    }
-}
-
 // The payload form a glyph property carries, so the sheet shows what the program will show.
 Bytes AsPayload(const Bytes& file)
 {
@@ -1136,12 +1141,10 @@ int main(int argc, char** argv)
             }
             sheet.Gap();
         }
-        cairo_surface_t* noDrop = DrawNoDropPointer();
-        const std::filesystem::path noDropPath = resources / "cursors" / "crNoDrop.png";
-        WritePng(noDropPath, noDrop);
-        cairo_surface_destroy(noDrop);
-        const TRgbaImage noDropRead = ReadPng(noDropPath);
-        std::printf("cursors/crNoDrop.png        %3d transparent\n", CountTransparent(noDropRead));
+        const Bytes noDrop = EncodeCursorImage(DrawNoDropPointer(), kNoDropHotX, kNoDropHotY);
+        WriteFile(resources / "cursors" / "crNoDrop.bin", noDrop);
+        const TRgbaImage noDropRead = DecodeCursorImage(noDrop).image;
+        std::printf("cursors/crNoDrop.bin        %3d transparent\n", CountTransparent(noDropRead));
         sheet.Show(noDropRead, 4, "crNoDrop");
         sheet.Show(noDropRead, 1, "on light");
         sheet.Show(noDropRead, 1, "on dark", Ground::Dark);

@@ -4,6 +4,8 @@
 #include "components/core/exception.h"
 #include "components/core/object_ref.h"
 #include "components/core/owned.h"
+#include "components/pictures/cursor_image.h"
+#include "components/pictures/pixbuf.h"
 #include "components/streaming/resources.h"
 
 #include <X11/Xcursor/Xcursor.h>
@@ -21,11 +23,6 @@ namespace {
 // The names cursor themes give the shape, the drag-and-drop one first, then its older name and
 // the one of themes made before either.
 constexpr const char* kNoDropNames[] = {"no-drop", "dnd-no-drop", "dnd-none"};
-
-// Where the pointer's tip lies in the program's own picture, and the picture's size.
-constexpr int kNoDropHotX = 1;
-constexpr int kNoDropHotY = 1;
-constexpr int kNoDropPictureSize = 32;
 
 using TCursor = TOwned<GdkCursor, gdk_cursor_unref>;
 
@@ -57,27 +54,21 @@ TCursorTheme ThemeInUse(GdkDisplay* display)
             static_cast<int>(gdk_display_get_default_cursor_size(display))};
 }
 
-TObjectRef<GdkPixbuf> PictureResource(const char* type, const char* name)
+// The program's own pointer picture, decoded by the program itself: no picture of its own goes
+// through the toolkit's image loaders.
+TCursorImage PictureResource(const char* name)
 {
-    const std::optional<TResource> resource = FindResource(type, name);
+    const std::optional<TResource> resource = FindResource("CURSOR", name);
     if (!resource)
         throw EResNotFound(std::string("Cursor resource ") + name + " not found");
-    const auto loader = TObjectRef<GdkPixbufLoader>::TakeOver(gdk_pixbuf_loader_new());
-    const auto bytes = resource->Bytes();
-    const bool written =
-        gdk_pixbuf_loader_write(loader.Get(), bytes.data(), bytes.size(), nullptr) != FALSE;
-    // Closed whether the bytes were taken or not: a loader must be closed before it goes.
-    const bool closed = gdk_pixbuf_loader_close(loader.Get(), nullptr) != FALSE;
-    GdkPixbuf* picture = written && closed ? gdk_pixbuf_loader_get_pixbuf(loader.Get()) : nullptr;
-    if (!picture)
-        throw EInvalidGraphic(std::string("Cursor resource ") + name + " cannot be read");
-    return TObjectRef<GdkPixbuf>::TakeOver(GDK_PIXBUF(g_object_ref(picture)));
+    return DecodeCursorImage(resource->Bytes());
 }
 
-// A picture's point at another size, rounded to the nearest pixel.
-int Scaled(int coordinate, int size)
+// A point of a picture of `side` pixels on the picture scaled to `size`, rounded to the nearest
+// pixel.
+int Scaled(int coordinate, int side, int size)
 {
-    return (2 * coordinate * size + kNoDropPictureSize) / (2 * kNoDropPictureSize);
+    return (2 * coordinate * size + side) / (2 * side);
 }
 
 // The places the cursor library looks for themes, in its order: "~" stands for the home folder.
@@ -162,14 +153,15 @@ TCursor ThemedCursor(GdkDisplay* display)
 
 TCursor OwnCursor(GdkDisplay* display, int size)
 {
-    const TObjectRef<GdkPixbuf> picture = PictureResource("CURSOR", "crNoDrop");
-    if (size <= 0 || size == kNoDropPictureSize)
-        return TCursor(
-            gdk_cursor_new_from_pixbuf(display, picture.Get(), kNoDropHotX, kNoDropHotY));
+    const TCursorImage own = PictureResource("crNoDrop");
+    const TObjectRef<GdkPixbuf> picture = PixbufFromImage(own.image);
+    const int side = own.image.width;
+    if (size <= 0 || size == side)
+        return TCursor(gdk_cursor_new_from_pixbuf(display, picture.Get(), own.hotX, own.hotY));
     const auto scaled = TObjectRef<GdkPixbuf>::TakeOver(
         gdk_pixbuf_scale_simple(picture.Get(), size, size, GDK_INTERP_BILINEAR));
-    return TCursor(gdk_cursor_new_from_pixbuf(display, scaled.Get(), Scaled(kNoDropHotX, size),
-                                              Scaled(kNoDropHotY, size)));
+    return TCursor(gdk_cursor_new_from_pixbuf(display, scaled.Get(), Scaled(own.hotX, side, size),
+                                              Scaled(own.hotY, side, size)));
 }
 
 void Forget(TMadeCursor& made)

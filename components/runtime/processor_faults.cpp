@@ -2,11 +2,11 @@
 
 #include "components/core/exception.h"
 #include "components/core/guarded_call.h"
+#include "components/runtime/faulting_instruction.h"
 
 #include <fcntl.h>
 #include <glib-unix.h>
 #include <signal.h>
-#include <ucontext.h>
 #include <unistd.h>
 #include <unwind.h>
 
@@ -26,33 +26,6 @@ extern "C" __attribute__((weak)) const char corvanel_text_end;
 namespace {
 
 constexpr int kMaxFaultFrames = 64;
-
-// The address of the instruction that faulted, as the kernel saved it in the signal context; 0
-// where this processor's context is not known here, and such a fault keeps its default action.
-std::uintptr_t FaultingInstruction(void* context)
-{
-    const mcontext_t& machine = static_cast<ucontext_t*>(context)->uc_mcontext;
-#if defined(__x86_64__)
-    return static_cast<std::uintptr_t>(machine.gregs[REG_RIP]);
-#elif defined(__i386__)
-    return static_cast<std::uintptr_t>(machine.gregs[REG_EIP]);
-#elif defined(__aarch64__) || defined(__mips__)
-    return static_cast<std::uintptr_t>(machine.pc);
-#elif defined(__arm__)
-    return static_cast<std::uintptr_t>(machine.arm_pc);
-#elif defined(__powerpc64__)
-    // The slot of the next instruction pointer (NIP) among the saved registers.
-    constexpr int kNextInstruction = 32;
-    return static_cast<std::uintptr_t>(machine.gp_regs[kNextInstruction]);
-#elif defined(__s390x__)
-    return static_cast<std::uintptr_t>(machine.psw.addr);
-#elif defined(__riscv)
-    return static_cast<std::uintptr_t>(machine.__gregs[REG_PC]);
-#else
-    (void)machine;
-    return 0;
-#endif
-}
 
 bool InOwnCode(std::uintptr_t address)
 {
@@ -197,8 +170,9 @@ void OnProcessorFault(int signal, siginfo_t* info, void* context)
             RaiseFault(signal, info->si_code, walk.site,
                        std::vector<void*>(walk.frames, walk.frames + walk.count));
     }
-    // A fault in code that cannot raise a failure (the toolkit's C code, the run-time), or with
-    // no boundary that would catch it, keeps its default action: the instruction runs again and
+    // A fault in code that cannot raise a failure (the toolkit's C code, the run-time), on a
+    // processor whose signal context is not known here, or with no boundary that would catch it,
+    // keeps its default action: the instruction runs again and
     // the process ends by the signal.
     struct sigaction action = {};
     action.sa_handler = SIG_DFL;

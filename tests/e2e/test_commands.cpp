@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <optional>
 #include <ostream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -20,9 +21,6 @@ namespace {
 
 using namespace main_window;
 using namespace xdriver;
-
-// The hotspot the drag pointer is made with.
-constexpr Point kNoDropHotspot{1, 1};
 
 // A spot of the form itself, between Start and Add, at the designed size.
 Point BareFormSpot(Size client)
@@ -36,19 +34,27 @@ Point ListSpot(Size client)
     return {(client.width - 104) / 2, client.height / 2 + 10};
 }
 
-// A picture's size from the header of its PNG file.
-Size PngSize(const std::filesystem::path& file)
+// The program's own pointer picture as its resource states it: the hotspot as two 16-bit
+// numbers, then an icon image whose header gives its width and twice its height (the mask's rows
+// counted too).
+struct OwnPointer
+{
+    Point hotspot;
+    Size size;
+};
+
+OwnPointer ReadOwnPointer(const std::filesystem::path& file)
 {
     const std::string data = ReadFile(file);
-    if (data.size() < 24 || data.compare(12, 4, "IHDR") != 0)
-        throw DriverError(file.string() + " is no PNG file");
-    const auto big32 = [&](std::size_t at) {
-        return static_cast<int>(std::uint32_t{static_cast<std::uint8_t>(data[at])} << 24 |
-                                std::uint32_t{static_cast<std::uint8_t>(data[at + 1])} << 16 |
-                                std::uint32_t{static_cast<std::uint8_t>(data[at + 2])} << 8 |
-                                std::uint32_t{static_cast<std::uint8_t>(data[at + 3])});
+    if (data.size() < 16)
+        throw DriverError(file.string() + " is no cursor resource");
+    const auto little = [&](std::size_t at, int bytes) {
+        std::uint32_t value = 0;
+        for (int i = bytes - 1; i >= 0; --i)
+            value = value << 8 | static_cast<std::uint8_t>(data[at + static_cast<std::size_t>(i)]);
+        return static_cast<int>(value);
     };
-    return {big32(16), big32(20)};
+    return {{little(0, 2), little(2, 2)}, {little(8, 4), little(12, 4) / 2}};
 }
 
 class Commands : public MainWindowTest
@@ -520,9 +526,9 @@ TEST_F(Commands, ALeftPressInTheListShowsTheNoDropPointerUntilTheRelease)
     // No movement: the press alone starts the drag.
     x_.PressButton(MouseButton::Left);
     const CursorImage dragging = x_.WaitForCursorChange(normal.serial);
-    EXPECT_EQ(dragging.hotspot, kNoDropHotspot);
-    EXPECT_EQ((Size{dragging.image.width, dragging.image.height}),
-              PngSize(SourceFile("resources/cursors/crNoDrop.png")));
+    const OwnPointer own = ReadOwnPointer(SourceFile("resources/cursors/crNoDrop.bin"));
+    EXPECT_EQ(dragging.hotspot, own.hotspot);
+    EXPECT_EQ((Size{dragging.image.width, dragging.image.height}), own.size);
     EXPECT_TRUE(HasSignRed(dragging.image)) << "the no-entry sign";
     EXPECT_FALSE(HasSignRed(normal.image));
     x_.ReleaseButton(MouseButton::Left);
@@ -530,6 +536,39 @@ TEST_F(Commands, ALeftPressInTheListShowsTheNoDropPointerUntilTheRelease)
     EXPECT_EQ(after.hotspot, normal.hotspot);
     EXPECT_EQ(after.image.pixels, normal.image.pixels) << "the normal pointer is back";
     ExpectStillRunning(program, window);
+    ExpectEscapeEnds(program);
+}
+
+// The program decodes every picture it embeds itself; none goes through the toolkit's image
+// loaders, some built into its picture library, others modules loaded per format (and where a
+// loader runs each decode in a sandboxed helper, that helper cannot start everywhere and says so
+// on standard error). So the program imports none of the loading functions, and after the drag
+// has shown its own pointer and the menu its pictures, no loader module is in the process.
+TEST_F(Commands, TheProgramsOwnPicturesNeedNoImageLoader)
+{
+    ProcessOptions symbols;
+    symbols.program = "/usr/bin/nm";
+    symbols.arguments = {"--dynamic", "--undefined-only", CORVANEL_BINARY};
+    Process listing(symbols);
+    ASSERT_EQ(listing.WaitForExit(), ExitStatus::Exited(0));
+    const std::string imported = listing.StandardOutput();
+    ASSERT_NE(imported.find("gdk_pixbuf_new"), std::string::npos) << imported;
+    EXPECT_FALSE(std::regex_search(
+        imported,
+        std::regex(
+            "gdk_pixbuf_(loader_|new_from_(file|stream|resource|xpm_data)|animation_new_from_)"
+            "|_from_file")))
+        << imported;
+
+    const TempDir noThemes;
+    Process program(WithoutCursorThemes(Run(), noThemes));
+    const WindowId window = WaitForMainWindow(program);
+    StartDragInList(window);
+    x_.ReleaseButton(MouseButton::Left);
+    ExpectStillRunning(program, window);
+    const std::string maps = ReadFile("/proc/" + std::to_string(program.Pid()) + "/maps");
+    ASSERT_NE(maps.find("libgdk_pixbuf"), std::string::npos) << "the maps of the program";
+    EXPECT_EQ(maps.find("pixbufloader"), std::string::npos) << maps;
     ExpectEscapeEnds(program);
 }
 

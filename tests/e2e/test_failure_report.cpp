@@ -1,5 +1,6 @@
 // Failures as the user meets them: the failure box and what each answer to it does, failures
 // in event handlers (processor faults among them), during start-up, and during another report.
+#include "components/runtime/processor_faults.h"
 #include "xdriver.h"
 
 #include <gtest/gtest.h>
@@ -86,7 +87,11 @@ protected:
 
 TEST_F(FailureReport, AfterOkTheProgramGoesOn)
 {
-    for (FixtureButton button : {Raise, RaiseWithStop, BadAccess, DivideByZero}) {
+    std::vector<FixtureButton> buttons = {Raise, RaiseWithStop, BadAccess};
+    // Where the processor gives a quotient instead, the button divides and nothing happens.
+    if (kIntegerDivisionByZeroFaults)
+        buttons.push_back(DivideByZero);
+    for (FixtureButton button : buttons) {
         Process program(Run(kFixture));
         const WindowId window = WaitForFixtureWindow(program);
         // Twice: the program is fully usable after the first report.

@@ -43,6 +43,15 @@ const char* ExpectedClass(Fault fault)
     return fault == Fault::BadAccess ? "EAccessViolation" : "EDivByZero";
 }
 
+// Each kind of fault this processor has, the bad access twice: the handlers stay in place after a
+// fault.
+std::vector<Fault> FaultsToRaise()
+{
+    if (kIntegerDivisionByZeroFaults)
+        return {Fault::BadAccess, Fault::DivideByZero, Fault::BadAccess};
+    return {Fault::BadAccess, Fault::BadAccess};
+}
+
 // The failures that reach the sink, by class name.
 std::vector<std::string> reported;
 
@@ -181,8 +190,7 @@ TEST_F(ProcessorFaults, AFaultUnderAGuardTheToolkitCallsDirectlyIsReportedAndThe
         {"a file watch", ThroughFileWatch, std::nullopt},
     };
     for (const Entry& entry : entries) {
-        // Each twice: the handlers stay in place after a fault.
-        for (const Fault fault : {Fault::BadAccess, Fault::DivideByZero, Fault::BadAccess}) {
+        for (const Fault fault : FaultsToRaise()) {
             SCOPED_TRACE(std::string(entry.name) + ", " + ExpectedClass(fault));
             reported.clear();
             pendingFault = fault;

@@ -2,6 +2,7 @@
 // effects, and refusal of malformed data.
 #include "components/core/exception.h"
 #include "components/pictures/bitmap.h"
+#include "components/pictures/cursor_image.h"
 #include "components/pictures/glyph.h"
 #include "components/pictures/icon_group.h"
 #include "components/pictures/image_list_stream.h"
@@ -430,6 +431,44 @@ TEST(IconGroup, ResourceListNamesTheGroupAndItsImages)
     }
 }
 
+// ---- The drag pointer ----------------------------------------------------------------------
+
+const char* const kNoDropPath = "resources/cursors/crNoDrop.bin";
+
+TEST(CursorImage, TheNoDropPointerHasItsTipAtOneOneAndItsExactTransparency)
+{
+    const Bytes cursor = ReadResource(kNoDropPath);
+    ASSERT_EQ(cursor.size(), 4u + 40 + 32 * 32 * 4 + 4 * 32);
+    const TCursorImage pointer = DecodeCursorImage(cursor);
+    EXPECT_EQ(pointer.hotX, 1);
+    EXPECT_EQ(pointer.hotY, 1);
+    ASSERT_EQ(pointer.image.width, 32);
+    ASSERT_EQ(pointer.image.height, 32);
+    EXPECT_EQ(CountTransparent(pointer.image), 579);
+    // The arrow's tip is its first drawn pixel; the sign's red crosses its centre.
+    EXPECT_EQ(PixelAt(pointer.image, 0, 0).a, 0);
+    EXPECT_GT(PixelAt(pointer.image, 1, 1).a, 128);
+    EXPECT_EQ(PixelAt(pointer.image, 23, 23), (TPixel{214, 24, 28, 255}));
+    EXPECT_EQ(PixelAt(pointer.image, 31, 31).a, 0);
+
+    const Bytes list = ReadResource("resources/corvanel.resources");
+    EXPECT_NE(std::string(list.begin(), list.end())
+                  .find("\nCURSOR/crNoDrop " + std::string(kNoDropPath) + "\n"),
+              std::string::npos);
+}
+
+TEST(CursorImage, TheHotspotComesBeforeTheIconImageItReads)
+{
+    Bytes cursor = ReadResource(kNoDropPath);
+    cursor[0] = 31;
+    cursor[2] = 7;
+    const TCursorImage moved = DecodeCursorImage(cursor);
+    EXPECT_EQ(moved.hotX, 31);
+    EXPECT_EQ(moved.hotY, 7);
+    const TRgbaImage image = DecodeIconImage(std::span(cursor).subspan(4));
+    EXPECT_EQ(moved.image.rgba, image.rgba);
+}
+
 // ---- Glyph cells and state effects ---------------------------------------------------------
 
 TEST(GlyphEffects, BrightenAndDarkenRoundToNearestWithHalvesToEven)
@@ -687,6 +726,31 @@ TEST(PictureMalformed, BrokenIconGroupsAndImagesThrowInvalidGraphic)
     }
     for (const std::size_t length : {0u, 3u, 20u, 39u, 40u, 1063u, 1127u}) {
         EXPECT_THROW(DecodeIconImage(std::span(image).first(length)), EInvalidGraphic) << length;
+    }
+}
+
+TEST(PictureMalformed, BrokenCursorsThrowInvalidGraphic)
+{
+    const Bytes cursor = ReadResource(kNoDropPath);
+    ASSERT_EQ(cursor.size(), 4268u);
+    struct THotspot
+    {
+        const char* what;
+        std::uint8_t x, y;
+    };
+    for (const THotspot& h :
+         {THotspot{"right of the picture", 32, 0}, THotspot{"below the picture", 0, 32},
+          THotspot{"far out", 255, 255}}) {
+        Bytes broken = cursor;
+        broken[0] = h.x;
+        broken[2] = h.y;
+        EXPECT_THROW(DecodeCursorImage(broken), EInvalidGraphic) << h.what;
+    }
+    Bytes notAnImage = cursor;
+    PutLe32(notAnImage, 4, 12);
+    EXPECT_THROW(DecodeCursorImage(notAnImage), EInvalidGraphic) << "header size";
+    for (const std::size_t length : {0u, 1u, 3u, 4u, 43u, 44u, 4267u}) {
+        EXPECT_THROW(DecodeCursorImage(std::span(cursor).first(length)), EInvalidGraphic) << length;
     }
 }
 

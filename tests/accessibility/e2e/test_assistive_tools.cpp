@@ -2,6 +2,7 @@
 // bridge loaded: the speed buttons as push buttons after the list, where they are on screen after
 // any resize, what a probe at a point finds, and their "click" action.
 #include "assistive_buses.h"
+#include "components/runtime/processor_faults.h"
 #include "main_window.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <X11/keysym.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -182,7 +184,11 @@ TEST_F(AssistiveTool, ClickOnTheOtherButtonsLeavesTheWindowOpen)
 // it is reported in the failure box like any other failure, and OK carries on.
 TEST_F(AssistiveTool, AFaultInAClickedHandlerShowsTheFailureBoxAndOkCarriesOn)
 {
-    for (const char* button : {"Bad access", "Divide by zero"}) {
+    std::vector<const char*> buttons = {"Bad access"};
+    // Where the processor gives a quotient instead, the button divides and nothing happens.
+    if (kIntegerDivisionByZeroFaults)
+        buttons.push_back("Divide by zero");
+    for (const char* button : buttons) {
         SCOPED_TRACE(button);
         ProcessOptions options = RunWithBridge();
         options.program = FAILURES_FIXTURE;

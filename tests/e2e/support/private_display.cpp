@@ -90,6 +90,11 @@ PrivateDisplay::PrivateDisplay(Size screen)
 
 PrivateDisplay::~PrivateDisplay()
 {
+    Stop();
+}
+
+void PrivateDisplay::Stop()
+{
     Terminate(windowManager_);
     Terminate(server_);
 }

@@ -29,6 +29,8 @@ public:
     // Starts openbox with its stock configuration less its key bindings, as the shared display
     // runs it, and returns once it manages the screen (as session sees it).
     void StartWindowManager(XSession& session);
+    // Ends the window manager and the server now, as the end of a session would.
+    void Stop();
 
 private:
     TempDir dir_;

@@ -1,6 +1,7 @@
 #include "components/controls/menu.h"
 
 #include "components/core/guarded_call.h"
+#include "components/core/popup_placement.h"
 #include "components/pictures/glyph.h"
 #include "components/pictures/pixbuf.h"
 #include "components/streaming/component_signals.h"
@@ -99,12 +100,20 @@ void TPopupMenu::PlaceMenu(GtkMenu* menu, gint* x, gint* y, gboolean* pushIn, gp
         const auto* self = static_cast<TPopupMenu*>(data);
         GtkRequisition size;
         gtk_widget_size_request(GTK_WIDGET(menu), &size);
+        // The monitor that holds the point (the nearest, when none does), read at every opening:
+        // monitors come, go and change size while the program runs. On several monitors the
+        // screen the user sees is the monitor, not the whole X screen.
         GdkScreen* screen = gtk_widget_get_screen(GTK_WIDGET(menu));
-        const int screenHeight = gdk_screen_get_height(screen);
-        *x = self->popupX_;
-        // Kept on screen vertically: moved up until its bottom is at the screen's bottom, but
-        // never above the top.
-        *y = std::max(0, std::min(self->popupY_, screenHeight - size.height));
+        const gint monitor = gdk_screen_get_monitor_at_point(screen, self->popupX_, self->popupY_);
+        GdkRectangle area;
+        gdk_screen_get_monitor_geometry(screen, monitor, &area);
+        // The toolkit fits the menu to this monitor rather than to the one it would pick itself
+        // (or kept from an earlier opening), and so never cuts it short at a monitor's edge.
+        gtk_menu_set_monitor(menu, monitor);
+        const TPoint origin = PopupOrigin({self->popupX_, self->popupY_}, {size.width, size.height},
+                                          {area.x, area.y, area.width, area.height});
+        *x = origin.x;
+        *y = origin.y;
         *pushIn = FALSE;
     });
 }

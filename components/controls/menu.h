@@ -49,9 +49,10 @@ public:
     bool AdoptChild(TComponent& child) override;
 
     const std::vector<TMenuItem*>& Items() const { return items_; }
-    // Opens the menu with its top-left corner at the screen point, moved up where it would
-    // reach below the screen. `button` and `time` are those of the event that asked for it
-    // (0 and the current time when it came from the keyboard).
+    // Opens the menu with its top-left corner at the screen point, wholly on the monitor that
+    // holds the point: moved up where it would reach below that monitor's bottom, left where it
+    // would reach past its right edge (PopupOrigin). `button` and `time` are those of the event
+    // that asked for it (0 and the current time when it came from the keyboard).
     void PopUp(int x, int y, guint button, guint32 time);
     // The menu widget, made on first use.
     GtkWidget* Handle();

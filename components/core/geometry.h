@@ -5,6 +5,13 @@
 
 #include <cstdint>
 
+struct TPoint
+{
+    int x = 0;
+    int y = 0;
+    bool operator==(const TPoint&) const = default;
+};
+
 struct TRect
 {
     int left = 0;

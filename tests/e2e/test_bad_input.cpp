@@ -14,10 +14,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -238,76 +236,6 @@ TEST_P(BadInput, HasTheOutcomeItShould)
 INSTANTIATE_TEST_SUITE_P(Program, BadInput, testing::ValuesIn(kCases),
                          [](const auto& instance) { return std::string(instance.param.name); });
 
-// A bare X server of the test's own (no window manager), which the test can take down.
-class PrivateServer
-{
-public:
-    PrivateServer()
-    {
-        // Xvfb picks a free display itself and writes its number to -displayfd once it serves.
-        // Another server starting at the same moment can take the same number from under it,
-        // so a server that then cannot be reached is replaced.
-        for (int attempt = 0; attempt < 5 && !display_; ++attempt) {
-            const fs::path ready = dir_ / ("ready-" + std::to_string(attempt));
-            if (mkfifo(ready.c_str(), 0600) != 0)
-                throw DriverError("cannot make " + ready.string());
-            ProcessOptions options;
-            options.program = "/bin/sh";
-            options.arguments = {"-c", "exec Xvfb -displayfd 3 -nolisten tcp 3>\"$0\"",
-                                 ready.string()};
-            server_ = std::make_unique<Process>(options);
-            name_ = ":" + ReadNumber(ready);
-            display_ = XOpenDisplay(name_.c_str());
-        }
-        if (!display_)
-            throw DriverError("no private X server could be started");
-    }
-    ~PrivateServer()
-    {
-        if (display_)
-            XCloseDisplay(display_);
-    }
-
-    const std::string& Name() const { return name_; }
-    Display* Connection() const { return display_; }
-    // Ends the server the way a crash of the session would, but lets it clean up its socket.
-    void Stop()
-    {
-        XCloseDisplay(display_);
-        display_ = nullptr;
-        kill(server_->Pid(), SIGTERM);
-        server_->WaitForExit();
-    }
-
-private:
-    static std::string ReadNumber(const fs::path& fifo)
-    {
-        // The server writes the number and the line feed separately, and ends itself when the
-        // second write finds the pipe closed: read up to the line feed.
-        const int fd = open(fifo.c_str(), O_RDONLY);
-        std::string number;
-        char next = 0;
-        while (fd >= 0 && number.size() < 16) {
-            const ssize_t length = read(fd, &next, 1);
-            if (length < 0 && errno == EINTR)
-                continue;
-            if (length <= 0 || next == '\n')
-                break;
-            number += next;
-        }
-        if (fd >= 0)
-            close(fd);
-        if (number.empty())
-            throw DriverError("Xvfb did not say which display it serves");
-        return number;
-    }
-
-    TempDir dir_;
-    std::unique_ptr<Process> server_;
-    std::string name_;
-    Display* display_ = nullptr;
-};
-
 // Waits until a top-level window with the title is viewable on a display with no window
 // manager, where windows are mapped as they are, not managed.
 void WaitForTopLevelWindow(Display* display, const std::string& title, const Process& owner)
@@ -352,13 +280,17 @@ void WaitForTopLevelWindow(Display* display, const std::string& title, const Pro
 TEST(XServerLoss, TheToolkitEndsTheProgram)
 {
     TempDir home;
-    PrivateServer server;
+    // A bare server of the test's own (no window manager), which the test can take down.
+    PrivateDisplay server({1280, 1024});
+    Display* connection = XOpenDisplay(server.Name().c_str());
+    ASSERT_NE(connection, nullptr) << "cannot open " << server.Name();
     ProcessOptions options;
     options.program = CORVANEL_BINARY;
     options.setEnvironment["DISPLAY"] = server.Name();
     options.setEnvironment["HOME"] = home.Path().string();
     Process program(options);
-    WaitForTopLevelWindow(server.Connection(), "Corvanel", program);
+    WaitForTopLevelWindow(connection, "Corvanel", program);
+    XCloseDisplay(connection);
     server.Stop();
     EXPECT_EQ(program.WaitForExit(), ExitStatus::Exited(1));
 }

@@ -38,13 +38,21 @@ std::string Hex(WindowId window)
     return text.str();
 }
 
-} // namespace
-
-XSession::XSession()
+std::string DisplayFromEnvironment()
 {
     const char* name = std::getenv("DISPLAY");
     if (!name || !*name)
         throw DriverError("DISPLAY is not set: run the end-to-end tests under scripts/with-x.sh");
+    return name;
+}
+
+} // namespace
+
+XSession::XSession() : XSession(DisplayFromEnvironment()) {}
+
+XSession::XSession(const std::string& displayName)
+{
+    const char* name = displayName.c_str();
     display_ = XOpenDisplay(name);
     if (!display_)
         throw DriverError(std::string("Cannot open display ") + name);

@@ -86,9 +86,10 @@ struct CursorImage
 class XSession
 {
 public:
-    // Connects to $DISPLAY. Throws DriverError when there is no display or it lacks XTest or
-    // XFixes.
+    // Connects to $DISPLAY, or to the display named. Throws DriverError when there is no display
+    // or it lacks XTest or XFixes.
     XSession();
+    explicit XSession(const std::string& displayName);
     // Lets go of the keys and buttons it still holds and turns the locks it changed back, so that
     // a failed test leaves no input behind for the next.
     ~XSession();
@@ -149,6 +150,13 @@ public:
     // The window that has the keyboard focus (XGetInputFocus): toolkits often hand it to a
     // helper child of their toplevel.
     WindowId KeyboardFocus();
+
+    // Monitors, as RandR 1.5 lists them (XRRGetMonitors): what the toolkit reads as its monitors.
+    std::vector<Rect> Monitors();
+    // Makes the screen's monitors these, in place of any set before, and announces the change as
+    // a monitor's hotplug does; fails unless the server then lists exactly these. The first
+    // takes over the screen's output, whose own monitor (the whole screen) then goes.
+    void SetMonitors(const std::vector<Rect>& monitors);
 
     // Properties. Missing properties read as empty results.
     std::optional<SizeHints> NormalHints(WindowId window);
@@ -232,6 +240,7 @@ private:
     std::unordered_map<KeySymbol, bool> changedLocks_;
     std::unordered_map<WindowId, unsigned long> configureNotifications_;
     long lastPing_ = 0;
+    long monitorChanges_ = 0;
     std::unordered_set<long> answeredPings_;
 };
 

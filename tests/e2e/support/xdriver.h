@@ -3,6 +3,7 @@
 
 #include "files.h"
 #include "geometry.h"
+#include "private_display.h"
 #include "process.h"
 #include "settings_manager.h"
 #include "wait.h"

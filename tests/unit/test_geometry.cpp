@@ -113,11 +113,13 @@ void ExpectAxisFollowsItsAnchors(const char* axis, int designedStart, int design
 {
     if (!nearAnchored && !farAnchored)
         return;
-    if (nearAnchored)
+    if (nearAnchored) {
         EXPECT_EQ(start, designedStart) << axis << " start";
-    if (farAnchored)
+    }
+    if (farAnchored) {
         EXPECT_EQ(client - (start + size), designedClient - (designedStart + designedSize))
             << axis << " distance to the far edge";
+    }
     EXPECT_EQ(size,
               nearAnchored && farAnchored ? designedSize + client - designedClient : designedSize)
         << axis << " size";

@@ -9,7 +9,7 @@
 // nothing on standard error and end with status 0.
 //
 // Usage: soak [--seed N] [--actions N] [--sample-every N] [--ping-ms N]
-//             [--ending escape|exit|close|all] [--quiet] PROGRAM
+//             [--ending escape|exit|close|all] [--quiet] [--launcher "COMMAND ARGS"] PROGRAM
 // The same seed gives the same actions, printed one a line (unless --quiet); positions are drawn
 // as fractions of the window's client area and mapped onto it when the action is taken.
 #include "xdriver.h"
@@ -49,14 +49,18 @@ struct Options
     std::chrono::milliseconds pingDeadline{5000};
     std::vector<std::string> endings = {"escape", "exit", "close"};
     bool quiet = false;
+    // A program that runs the measured one (a heap profiler): its window is then found by title.
+    std::vector<std::string> launcher;
     std::filesystem::path program;
 };
 
 [[noreturn]] void Usage(const std::string& problem)
 {
-    std::cerr << "soak: " << problem << "\n"
-              << "usage: soak [--seed N] [--actions N] [--sample-every N] [--ping-ms N]\n"
-                 "            [--ending escape|exit|close|all] [--quiet] PROGRAM\n";
+    std::cerr
+        << "soak: " << problem << "\n"
+        << "usage: soak [--seed N] [--actions N] [--sample-every N] [--ping-ms N]\n"
+           "            [--ending escape|exit|close|all] [--quiet] [--launcher \"COMMAND ARGS\"]\n"
+           "            PROGRAM\n";
     std::exit(2);
 }
 
@@ -88,7 +92,11 @@ Options ReadOptions(int argc, char** argv)
                 Usage("unknown ending " + ending);
         } else if (argument == "--quiet")
             options.quiet = true;
-        else if (!argument.empty() && argument[0] == '-')
+        else if (argument == "--launcher") {
+            std::istringstream words(value());
+            for (std::string word; words >> word;)
+                options.launcher.push_back(word);
+        } else if (!argument.empty() && argument[0] == '-')
             Usage("unknown option " + argument);
         else
             options.program = argument;
@@ -384,11 +392,22 @@ public:
     {
         ProcessOptions process;
         process.program = options.program;
+        if (!options.launcher.empty()) {
+            process.program = options.launcher.front();
+            process.arguments.assign(options.launcher.begin() + 1, options.launcher.end());
+            process.arguments.push_back(options.program.string());
+        }
         process.setEnvironment["HOME"] = home_.Path().string();
         process.unsetEnvironment = {"GTK2_RC_FILES", "GTK_RC_FILES", "GDK_NATIVE_WINDOWS"};
         program_ = std::make_unique<Process>(process);
         x_.MovePointer({0, 0});
-        window_ = x_.WaitForClientWindow({kTitle, program_->Pid()}, program_.get());
+        if (options.launcher.empty()) {
+            window_ = x_.WaitForClientWindow({kTitle, program_->Pid()}, program_.get());
+            pid_ = program_->Pid();
+        } else {
+            window_ = x_.WaitForClientWindow({kTitle, std::nullopt}, program_.get());
+            pid_ = x_.WindowPid(window_).value_or(program_->Pid());
+        }
         WaitForFocus();
     }
 
@@ -490,11 +509,11 @@ public:
 
     void Sample(int taken)
     {
-        const Memory memory = ReadMemory(program_->Pid());
+        const Memory memory = ReadMemory(pid_);
         std::cout << "sample " << ending_ << " actions=" << taken << " rss=" << Mib(memory.resident)
                   << " uss=" << Mib(memory.unique) << " heap=" << Mib(memory.heap)
                   << " anon=" << Mib(memory.otherAnonymous) << " file=" << Mib(memory.fileBacked)
-                  << " fds=" << OpenDescriptors(program_->Pid()) << std::endl;
+                  << " fds=" << OpenDescriptors(pid_) << std::endl;
     }
 
     // Ends the program its run's way and checks that it left with status 0 and nothing said.
@@ -510,13 +529,12 @@ public:
             x_.Close(window_);
         }
         const ExitStatus status = program_->WaitForExit(Deadline(15s));
+        std::cout << "right clicks in the list that opened no menu: " << menuRetries_ << std::endl;
         if (status != ExitStatus::Exited(0))
             throw DriverError("ended by " + ending_ + " with " + status.Describe() +
                               "; standard error: " + program_->StandardError());
         CheckQuiet();
     }
-
-    pid_t Pid() const { return program_->Pid(); }
 
     // What a failure report needs: where the focus, the window and its menus are.
     std::string Describe()
@@ -693,12 +711,31 @@ private:
         WaitForMenuClosed(menu);
     }
 
+    // A right click where the pointer is, in the list; clicked again while no menu opens, each
+    // time counted and told, as a user would do.
+    WindowId OpenMenuByRightClick()
+    {
+        constexpr int kClicks = 3;
+        for (int click = 1;; ++click) {
+            x_.Click(MouseButton::Right);
+            x_.Ping(window_, program_.get(), Deadline(options_.pingDeadline));
+            try {
+                return x_.WaitForNewPopup({}, Deadline(click < kClicks ? 3s : 15s), program_.get());
+            } catch (const DriverError&) {
+                if (click == kClicks)
+                    throw;
+                ++menuRetries_;
+                std::cout << "note: no menu after right click " << click << " (" << Describe()
+                          << ")" << std::endl;
+            }
+        }
+    }
+
     void MenuByMouse(const Action& action)
     {
         const Point press = AwayFromExit(InList(action.spots[0]));
         x_.MovePointer(press);
-        x_.Click(MouseButton::Right);
-        const WindowId menu = x_.WaitForNewPopup({}, Deadline(), program_.get());
+        const WindowId menu = OpenMenuByRightClick();
         switch (action.choice) {
         case 0:
             x_.TapKey(XK_Escape);
@@ -721,8 +758,7 @@ private:
             x_.TapKey(XK_Escape);
             WaitForMenuClosed(menu);
             x_.MovePointer(AwayFromExit(InList(action.spots[1])));
-            x_.Click(MouseButton::Right);
-            const WindowId again = x_.WaitForNewPopup({}, Deadline(), program_.get());
+            const WindowId again = OpenMenuByRightClick();
             x_.TapKey(XK_Escape);
             WaitForMenuClosed(again);
             return;
@@ -788,40 +824,16 @@ private:
     std::string ending_;
     TempDir home_;
     std::unique_ptr<Process> program_;
+    // The measured program's process: the launcher's child where there is a launcher.
+    pid_t pid_ = 0;
     WindowId window_ = 0;
-
-public:
-    // The window manager this soak started in place of the display's first one, if any.
-    static std::unique_ptr<Process> windowManager;
-    static std::unique_ptr<TempDir> windowManagerHome;
+    int menuRetries_ = 0;
 };
-
-std::unique_ptr<Process> Run::windowManager;
-std::unique_ptr<TempDir> Run::windowManagerHome;
 
 void Run::XTestPress(Display* display, unsigned button, bool down)
 {
     XTestFakeButtonEvent(display, button, down ? True : False, CurrentTime);
     XFlush(display);
-}
-
-// One desktop, as a pager asks for it: a wheel turned over the desktop then switches to no other
-// desktop, where the program's window would not be seen.
-void OneDesktop(XSession& x)
-{
-    Display* display = x.Connection();
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = x.Root();
-    event.xclient.message_type = x.GetAtom("_NET_NUMBER_OF_DESKTOPS");
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = 1;
-    XSendEvent(display, x.Root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
-    XSync(display, False);
-    x.PollUntil("one desktop", [&] {
-        const std::vector<long> count = x.Cardinals(x.Root(), "_NET_NUMBER_OF_DESKTOPS");
-        return count.size() == 1 && count.front() == 1;
-    });
 }
 
 // The window manager check window on the root, which a new window manager replaces.
@@ -831,40 +843,78 @@ WindowId ManagerCheck(XSession& x)
     return check.empty() ? 0 : static_cast<WindowId>(check.front());
 }
 
+// The soak's own window manager, started in place of the display's at the start and again at
+// each restart. Its configuration is the stock one with one desktop, no key bindings (every key
+// typed here is meant for the program) and no mouse bindings but a press in a window focusing
+// and raising it: the stock frame bindings lower, unfocus or open the manager's own menu on a
+// press that lands on a border, and a wheel over the desktop changes desktops, none of which the
+// program has a part in.
+class WindowManager
+{
+public:
+    // Replaces the running one and returns once the new one has announced itself.
+    void Start(XSession& x)
+    {
+        if (!home_) {
+            home_ = std::make_unique<TempDir>();
+            const std::filesystem::path folder = home_->Path() / ".config" / "openbox";
+            std::filesystem::create_directories(folder);
+            std::string configuration = ReadFile("/etc/xdg/openbox/rc.xml");
+            Replace(configuration, "keyboard", "");
+            Replace(configuration, "mouse",
+                    "<context name=\"Client\">"
+                    "<mousebind button=\"Left\" action=\"Press\">"
+                    "<action name=\"Focus\"/><action name=\"Raise\"/></mousebind>"
+                    "<mousebind button=\"Middle\" action=\"Press\">"
+                    "<action name=\"Focus\"/><action name=\"Raise\"/></mousebind>"
+                    "<mousebind button=\"Right\" action=\"Press\">"
+                    "<action name=\"Focus\"/><action name=\"Raise\"/></mousebind>"
+                    "</context>");
+            Replace(configuration, "desktops", "<number>1</number>");
+            WriteFile(folder / "rc.xml", configuration);
+        }
+        const WindowId before = ManagerCheck(x);
+        ProcessOptions options;
+        options.program = "/usr/bin/openbox";
+        options.arguments = {"--replace", "--sm-disable"};
+        options.setEnvironment["HOME"] = home_->Path().string();
+        options.setEnvironment["XDG_CONFIG_HOME"] = (home_->Path() / ".config").string();
+        auto next = std::make_unique<Process>(options);
+        x.PollUntil(
+            "the new window manager to announce itself",
+            [&] {
+                const WindowId now = ManagerCheck(x);
+                return now != 0 && now != before;
+            },
+            Deadline(), next.get());
+        // The one it replaced has left by now.
+        process_ = std::move(next);
+    }
+
+private:
+    // Replaces what the element holds.
+    static void Replace(std::string& configuration, const std::string& element,
+                        const std::string& content)
+    {
+        const std::string open = "<" + element + ">";
+        const std::string close = "</" + element + ">";
+        const auto begin = configuration.find(open);
+        const auto end = configuration.find(close);
+        if (begin == std::string::npos || end == std::string::npos)
+            throw DriverError("no " + open + " in openbox's stock configuration");
+        configuration.replace(begin, end + close.size() - begin, open + content + close);
+    }
+
+    std::unique_ptr<TempDir> home_;
+    std::unique_ptr<Process> process_;
+};
+
+WindowManager windowManager;
+
 void Run::RestartWindowManager()
 {
-    if (!windowManagerHome) {
-        // The stock configuration less its key bindings, as the display's first manager has it:
-        // every key typed here is meant for the program.
-        windowManagerHome = std::make_unique<TempDir>();
-        const std::filesystem::path folder = windowManagerHome->Path() / ".config" / "openbox";
-        std::filesystem::create_directories(folder);
-        std::string stock = ReadFile("/etc/xdg/openbox/rc.xml");
-        const auto begin = stock.find("<keyboard>");
-        const auto end = stock.find("</keyboard>");
-        if (begin != std::string::npos && end != std::string::npos)
-            stock.replace(begin, end + std::string("</keyboard>").size() - begin,
-                          "<keyboard></keyboard>");
-        WriteFile(folder / "rc.xml", stock);
-    }
-    const WindowId before = ManagerCheck(x_);
     const WindowId frameBefore = x_.FrameOf(window_);
-    ProcessOptions options;
-    options.program = "/usr/bin/openbox";
-    options.arguments = {"--replace", "--sm-disable"};
-    options.setEnvironment["HOME"] = windowManagerHome->Path().string();
-    options.setEnvironment["XDG_CONFIG_HOME"] = (windowManagerHome->Path() / ".config").string();
-    auto next = std::make_unique<Process>(options);
-    x_.PollUntil(
-        "the new window manager to announce itself",
-        [&] {
-            const WindowId now = ManagerCheck(x_);
-            return now != 0 && now != before;
-        },
-        Deadline(), next.get());
-    // The one it replaced has left by now; this one stays until the next restart or the end.
-    windowManager = std::move(next);
-    OneDesktop(x_);
+    windowManager.Start(x_);
     x_.PollUntil(
         "the window to be framed by the new window manager",
         [&] {
@@ -878,7 +928,7 @@ void Run::RestartWindowManager()
 int Soak(const Options& options)
 {
     XSession x;
-    OneDesktop(x);
+    windowManager.Start(x);
     for (const std::string& ending : options.endings) {
         std::cout << "run seed=" << options.seed << " actions=" << options.actions
                   << " ending=" << ending << std::endl;
@@ -908,7 +958,6 @@ int Soak(const Options& options)
         }
         std::cout << "ended by " << ending << " with status 0" << std::endl;
     }
-    Run::windowManager.reset();
     std::cout << "soak passed: seed " << options.seed << ", " << options.actions
               << " actions, each ending" << std::endl;
     return 0;

@@ -9,7 +9,8 @@
 // nothing on standard error and end with status 0.
 //
 // Usage: soak [--seed N] [--actions N] [--sample-every N] [--ping-ms N]
-//             [--ending escape|exit|close|all] [--quiet] [--launcher "COMMAND ARGS"] PROGRAM
+//             [--ending escape|exit|close|all] [--quiet] [--launcher "COMMAND ARGS"]
+//             [--smaps-to FOLDER] PROGRAM
 // The same seed gives the same actions, printed one a line (unless --quiet); positions are drawn
 // as fractions of the window's client area and mapped onto it when the action is taken.
 #include "xdriver.h"
@@ -51,6 +52,8 @@ struct Options
     bool quiet = false;
     // A program that runs the measured one (a heap profiler): its window is then found by title.
     std::vector<std::string> launcher;
+    // Where each sample's copy of /proc/PID/smaps goes, when given.
+    std::filesystem::path smapsFolder;
     std::filesystem::path program;
 };
 
@@ -92,6 +95,8 @@ Options ReadOptions(int argc, char** argv)
                 Usage("unknown ending " + ending);
         } else if (argument == "--quiet")
             options.quiet = true;
+        else if (argument == "--smaps-to")
+            options.smapsFolder = value();
         else if (argument == "--launcher") {
             std::istringstream words(value());
             for (std::string word; words >> word;)
@@ -405,7 +410,7 @@ public:
             window_ = x_.WaitForClientWindow({kTitle, program_->Pid()}, program_.get());
             pid_ = program_->Pid();
         } else {
-            window_ = x_.WaitForClientWindow({kTitle, std::nullopt}, program_.get());
+            window_ = x_.WaitForClientWindow({kTitle, std::nullopt}, program_.get(), Deadline(60s));
             pid_ = x_.WindowPid(window_).value_or(program_->Pid());
         }
         WaitForFocus();
@@ -514,6 +519,9 @@ public:
                   << " uss=" << Mib(memory.unique) << " heap=" << Mib(memory.heap)
                   << " anon=" << Mib(memory.otherAnonymous) << " file=" << Mib(memory.fileBacked)
                   << " fds=" << OpenDescriptors(pid_) << std::endl;
+        if (!options_.smapsFolder.empty())
+            WriteFile(options_.smapsFolder / ("smaps-" + ending_ + "-" + std::to_string(taken)),
+                      ReadFile("/proc/" + std::to_string(pid_) + "/smaps"));
     }
 
     // Ends the program its run's way and checks that it left with status 0 and nothing said.
@@ -530,6 +538,9 @@ public:
         }
         const ExitStatus status = program_->WaitForExit(Deadline(15s));
         std::cout << "right clicks in the list that opened no menu: " << menuRetries_ << std::endl;
+        // A launcher has its say on standard error once the program has ended.
+        if (!options_.launcher.empty())
+            return;
         if (status != ExitStatus::Exited(0))
             throw DriverError("ended by " + ending_ + " with " + status.Describe() +
                               "; standard error: " + program_->StandardError());
@@ -711,16 +722,25 @@ private:
         WaitForMenuClosed(menu);
     }
 
-    // A right click where the pointer is, in the list; clicked again while no menu opens, each
-    // time counted and told, as a user would do.
+    // A right click where the pointer is, in the list. While no menu opens, clicked again, and
+    // before the last try a left click there first, as a user would do; each try that opened no
+    // menu is counted and told.
     WindowId OpenMenuByRightClick()
     {
         constexpr int kClicks = 3;
         for (int click = 1;; ++click) {
+            if (click == kClicks) {
+                x_.Click(MouseButton::Left);
+                x_.Ping(window_, program_.get(), Deadline(options_.pingDeadline));
+            }
             x_.Click(MouseButton::Right);
             x_.Ping(window_, program_.get(), Deadline(options_.pingDeadline));
             try {
-                return x_.WaitForNewPopup({}, Deadline(click < kClicks ? 3s : 15s), program_.get());
+                const WindowId menu =
+                    x_.WaitForNewPopup({}, Deadline(click < kClicks ? 3s : 15s), program_.get());
+                if (click > 1)
+                    std::cout << "note: the menu opened at right click " << click << std::endl;
+                return menu;
             } catch (const DriverError&) {
                 if (click == kClicks)
                     throw;

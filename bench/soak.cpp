@@ -3,7 +3,9 @@
 // manager's close request (one run each, the same actions before each ending).
 //
 // Each action starts and ends with no button or key held and no menu open, and is followed by a
-// _NET_WM_PING the program must answer within the deadline. Every so many actions the program's
+// _NET_WM_PING the program must answer within the deadline; then no pointer grab may be left and
+// the window must be viewable. The soak runs its own window manager (see WindowManager). Every so
+// many actions the program's
 // resident memory, its unique memory, the resident heap, other anonymous and file-backed memory
 // and its open descriptors are printed. The program must stay alive, answer every ping, write
 // nothing on standard error and end with status 0.
@@ -257,7 +259,8 @@ std::ostream& operator<<(std::ostream& out, const Action& action)
     if (action.count)
         out << " count=" << action.count;
     if (action.kind == Action::MenuByMouse || action.kind == Action::MenuByKeyboard ||
-        action.kind == Action::Click || action.kind == Action::PressReleaseElsewhere)
+        action.kind == Action::Click || action.kind == Action::PressReleaseElsewhere ||
+        action.kind == Action::Wheel)
         out << " choice=" << action.choice;
     for (KeySymbol modifier : action.modifiers)
         out << ' ' << XKeysymToString(modifier) << '+';

@@ -5,10 +5,9 @@
 // Each action starts and ends with no button or key held and no menu open, and is followed by a
 // _NET_WM_PING the program must answer within the deadline; then no pointer grab may be left and
 // the window must be viewable. The soak runs its own window manager (see WindowManager). Every so
-// many actions the program's
-// resident memory, its unique memory, the resident heap, other anonymous and file-backed memory
-// and its open descriptors are printed. The program must stay alive, answer every ping, write
-// nothing on standard error and end with status 0.
+// many actions the program's resident memory, its unique memory, the resident heap, other
+// anonymous and file-backed memory and its open descriptors are printed. The program must stay
+// alive, answer every ping, write nothing on standard error and end with status 0.
 //
 // Usage: soak [--seed N] [--actions N] [--sample-every N] [--ping-ms N]
 //             [--ending escape|exit|close|all] [--quiet] [--launcher "COMMAND ARGS"]

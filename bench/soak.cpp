@@ -949,11 +949,13 @@ void Run::RestartWindowManager()
 
 int Soak(const Options& options)
 {
-    XSession x;
-    windowManager.Start(x);
+    windowManager.Start(*std::make_unique<XSession>());
     for (const std::string& ending : options.endings) {
         std::cout << "run seed=" << options.seed << " actions=" << options.actions
                   << " ending=" << ending << std::endl;
+        // A session of its own for each run: the next program's window may get the same id as the
+        // last one's, which a session would take for a window it already watches.
+        XSession x;
         ActionSource source(options.seed);
         Run run(x, options, ending);
         run.Sample(0);

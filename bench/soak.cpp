@@ -949,7 +949,10 @@ void Run::RestartWindowManager()
 
 int Soak(const Options& options)
 {
-    windowManager.Start(*std::make_unique<XSession>());
+    {
+        XSession x;
+        windowManager.Start(x);
+    }
     for (const std::string& ending : options.endings) {
         std::cout << "run seed=" << options.seed << " actions=" << options.actions
                   << " ending=" << ending << std::endl;

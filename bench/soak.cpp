@@ -549,6 +549,19 @@ public:
         CheckQuiet();
     }
 
+    // Whether some client holds the keyboard: found by trying to grab it, let go at once when
+    // that succeeds.
+    bool KeyboardIsGrabbed()
+    {
+        Display* display = x_.Connection();
+        const int status =
+            XGrabKeyboard(display, x_.Root(), False, GrabModeAsync, GrabModeAsync, CurrentTime);
+        if (status == GrabSuccess)
+            XUngrabKeyboard(display, CurrentTime);
+        XSync(display, False);
+        return status == AlreadyGrabbed;
+    }
+
     // What a failure report needs: where the focus, the window and its menus are.
     std::string Describe()
     {
@@ -557,7 +570,8 @@ public:
             << ", frame 0x" << x_.FrameOf(window_) << std::dec << ", client "
             << x_.ClientGeometry(window_) << ", viewable " << x_.WindowIsViewable(window_)
             << ", popups " << x_.ViewablePopups().size() << ", pointer grabbed "
-            << x_.PointerIsGrabbed() << ", keys down";
+            << x_.PointerIsGrabbed() << ", keyboard grabbed " << KeyboardIsGrabbed()
+            << ", keys down";
         char keys[32];
         XQueryKeymap(x_.Connection(), keys);
         for (int code = 8; code < 256; ++code)
@@ -909,9 +923,21 @@ public:
                 return now != 0 && now != before;
             },
             Deadline(), next.get());
-        // The one it replaced has left by now.
+        // A window mapped before the one it replaced has left would have its request go to the
+        // leaving one, and be lost: the old check window goes when that one has left.
+        if (before != 0)
+            x.PollUntil(
+                "the window manager replaced to leave",
+                [&] {
+                    const std::vector<WindowId> children = x.Children(x.Root());
+                    return std::find(children.begin(), children.end(), before) == children.end();
+                },
+                Deadline(), next.get());
         process_ = std::move(next);
     }
+
+    // What the manager said, for a failure report.
+    std::string Said() const { return process_ ? process_->StandardError() : std::string(); }
 
 private:
     // Replaces what the element holds.
@@ -998,7 +1024,8 @@ int main(int argc, char** argv)
     try {
         return Soak(options);
     } catch (const std::exception& failure) {
-        std::cout << "FAILED: " << failure.what() << std::endl;
+        std::cout << "FAILED: " << failure.what()
+                  << "\nthe window manager said: " << windowManager.Said() << std::endl;
         return 1;
     }
 }

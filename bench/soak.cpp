@@ -407,7 +407,7 @@ public:
         process.setEnvironment["HOME"] = home_.Path().string();
         process.unsetEnvironment = {"GTK2_RC_FILES", "GTK_RC_FILES", "GDK_NATIVE_WINDOWS"};
         program_ = std::make_unique<Process>(process);
-        x_.MovePointer({0, 0});
+        MoveTo({0, 0});
         if (options.launcher.empty()) {
             window_ = x_.WaitForClientWindow({kTitle, program_->Pid()}, program_.get());
             pid_ = program_->Pid();
@@ -424,30 +424,30 @@ public:
         switch (action.kind) {
         case Action::Move:
             for (const Spot& spot : action.spots)
-                x_.MovePointer(OnScreen(spot));
+                MoveTo(OnScreen(spot));
             break;
         case Action::Click:
             if (action.choice == 3) {
                 // On the desktop, which takes the focus; the user then brings the window back.
-                x_.MovePointer(OffWindow(action.spots[0]));
+                MoveTo(OffWindow(action.spots[0]));
                 x_.Click(MouseButton::Left);
                 Activate();
             } else if (action.choice == 2) {
                 // Left on the buttons' side of the form.
-                x_.MovePointer(AwayFromExit(OutsideList(action.spots[0])));
+                MoveTo(AwayFromExit(OutsideList(action.spots[0])));
                 x_.Click(MouseButton::Left);
             } else if (action.choice == 1) {
                 // The middle button where the toolkit takes it: the list. (On the form's
                 // background the press goes on to the window manager's frame.)
-                x_.MovePointer(InList(action.spots[0]));
+                MoveTo(InList(action.spots[0]));
                 x_.Click(MouseButton::Middle);
             } else {
-                x_.MovePointer(AwayFromExit(InClient(action.spots[0])));
+                MoveTo(AwayFromExit(InClient(action.spots[0])));
                 x_.Click(MouseButton::Left);
             }
             break;
         case Action::MultiClick: {
-            x_.MovePointer(AwayFromExit(InClient(action.spots[0])));
+            MoveTo(AwayFromExit(InClient(action.spots[0])));
             Display* display = x_.Connection();
             for (int i = 0; i < action.count; ++i) {
                 XTestPress(display, 1, true);
@@ -458,21 +458,21 @@ public:
             break;
         }
         case Action::Wheel:
-            x_.MovePointer(AwayFromExit(InClient(action.spots[0])));
+            MoveTo(AwayFromExit(InClient(action.spots[0])));
             for (int i = 0; i < action.count; ++i)
                 x_.Click(action.choice ? MouseButton::WheelUp : MouseButton::WheelDown);
             break;
         case Action::PressReleaseElsewhere:
-            x_.MovePointer(ButtonCentre(action.choice));
+            MoveTo(ButtonCentre(action.choice));
             x_.PressButton(MouseButton::Left);
-            x_.MovePointer(AwayFromButton(action.choice, OnScreen(action.spots[0])));
+            MoveTo(AwayFromButton(action.choice, OnScreen(action.spots[0])));
             x_.ReleaseButton(MouseButton::Left);
             break;
         case Action::DragOutAndBack:
-            x_.MovePointer(AwayFromExit(InClient(action.spots[0])));
+            MoveTo(AwayFromExit(InClient(action.spots[0])));
             x_.PressButton(MouseButton::Left);
-            x_.MovePointer(OnScreen(action.spots[1]));
-            x_.MovePointer(AwayFromExit(InClient(action.spots[2])));
+            MoveTo(OnScreen(action.spots[1]));
+            MoveTo(AwayFromExit(InClient(action.spots[2])));
             x_.ReleaseButton(MouseButton::Left);
             break;
         case Action::MenuByMouse:
@@ -533,7 +533,7 @@ public:
             EnsureFocus();
             x_.TapKey(XK_Escape);
         } else if (ending_ == "exit") {
-            x_.MovePointer(ButtonCentre(5));
+            MoveTo(ButtonCentre(5));
             x_.Click(MouseButton::Left);
         } else {
             x_.Close(window_);
@@ -586,6 +586,15 @@ private:
     static void XTestPress(Display* display, unsigned button, bool down);
 
     Rect Client() { return x_.ClientGeometry(window_); }
+
+    // The pointer moved there, kept on the screen: a window larger than the room below it reaches
+    // past the screen's edge until the window manager moves it up.
+    void MoveTo(Point point)
+    {
+        const Size screen = x_.ScreenSize();
+        x_.MovePointer(
+            {std::clamp(point.x, 0, screen.width - 1), std::clamp(point.y, 0, screen.height - 1)});
+    }
 
     Point OnScreen(const Spot& spot)
     {
@@ -770,7 +779,7 @@ private:
     void MenuByMouse(const Action& action)
     {
         const Point press = AwayFromExit(InList(action.spots[0]));
-        x_.MovePointer(press);
+        MoveTo(press);
         const WindowId menu = OpenMenuByRightClick();
         switch (action.choice) {
         case 0:
@@ -780,20 +789,20 @@ private:
         case 2: {
             const Rect place = x_.ClientGeometry(menu);
             const int itemHeight = place.height / 2;
-            x_.MovePointer({place.x + place.width / 2,
-                            place.y + itemHeight * (action.choice - 1) + itemHeight / 2});
+            MoveTo({place.x + place.width / 2,
+                    place.y + itemHeight * (action.choice - 1) + itemHeight / 2});
             ClickUntilClosed(MouseButton::Left, menu);
             return;
         }
         case 3:
-            x_.MovePointer(OffWindow(action.spots[1]));
+            MoveTo(OffWindow(action.spots[1]));
             ClickUntilClosed(MouseButton::Left, menu);
             return;
         default: {
             // Let go with Escape and opened anew elsewhere in the list.
             x_.TapKey(XK_Escape);
             WaitForMenuClosed(menu);
-            x_.MovePointer(AwayFromExit(InList(action.spots[1])));
+            MoveTo(AwayFromExit(InList(action.spots[1])));
             const WindowId again = OpenMenuByRightClick();
             x_.TapKey(XK_Escape);
             WaitForMenuClosed(again);

@@ -766,13 +766,27 @@ private:
                 if (click > 1)
                     std::cout << "note: the menu opened at right click " << click << std::endl;
                 return menu;
-            } catch (const DriverError&) {
+            } catch (const DriverError& failure) {
                 if (click == kClicks)
-                    throw;
+                    throw DriverError(std::string(failure.what()) + "; by Shift+F10 the menu " +
+                                      (MenuOpensByKeyboard() ? "opens" : "does not open either"));
                 ++menuRetries_;
                 std::cout << "note: no menu after right click " << click << " (" << Describe()
                           << ")" << std::endl;
             }
+        }
+    }
+
+    // For a failure report: whether the menu opens from the keyboard where a right press did not.
+    bool MenuOpensByKeyboard()
+    {
+        EnsureFocus();
+        x_.TapCombination({XK_Shift_L}, XK_F10);
+        try {
+            x_.WaitForNewPopup({}, Deadline(3s), program_.get());
+            return true;
+        } catch (const DriverError&) {
+            return false;
         }
     }
 

@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 # More CMake options; CI passes -DCORVANEL_WERROR=ON.
 CMAKE_OPTIONS ?=
 
-.PHONY: build run test package bench bench-check bench-build deps test-deps clean
+.PHONY: build run test package bench bench-check bench-build soak deps test-deps clean
 
 build: deps
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_OPTIONS)
@@ -35,6 +35,14 @@ bench: bench-build
 bench-check: bench-build
 	scripts/with-x.sh $(BUILD_DIR)/bench/startup-bench --check --pairs 5 --idle-seconds 1 \
 		$(BENCH_PROGRAMS)
+
+# Seeded random use: the same SEED gives the same ACTIONS, each run ended by Escape, Exit and the
+# window manager's close request; memory printed as it goes (see bench/README.md). Not part of
+# `test`.
+SEED ?= 1
+ACTIONS ?= 2000
+soak: bench-build
+	scripts/with-x.sh $(BUILD_DIR)/bench/soak --seed $(SEED) --actions $(ACTIONS) $(BUILD_DIR)/corvanel
 
 bench-build: test-deps build
 	cmake -S bench -B $(BUILD_DIR)/bench -DCMAKE_BUILD_TYPE=RelWithDebInfo

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -18,6 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     try {
         DecodeIconImage(bytes);
+    } catch (const EInvalidGraphic&) {
+    }
+    try {
+        std::vector<unsigned long> values;
+        AppendIconImageArgb(bytes, values);
     } catch (const EInvalidGraphic&) {
     }
     return 0;

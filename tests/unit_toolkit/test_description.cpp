@@ -233,6 +233,9 @@ TEST(DescriptionText, PictureDataIsHexadecimalAcrossBlanksAndLines)
         {"<00fF7a>", {0x00, 0xff, 0x7a}},
         {"< 0A1b\n  2C\t3d # a comment\n 4 e >", {0x0a, 0x1b, 0x2c, 0x3d, 0x4e}},
         {"<a\nb>", {0xab}},
+        // A '>' in a comment comes before more digits than the value's start could tell.
+        {"<01 # > \n 0203 0405 06 0708 090a>", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+        {"<0 # > \n 1 0203 0405 06 0708 090a>", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
     };
     for (const Case& c : cases) {
         const TDescriptionNode root = ParseDescription("T t { P = " + c.data + " }", "TEST");

@@ -337,6 +337,34 @@ private:
         column_ += static_cast<int>(digits - start);
     }
 
+    // '@', the count in decimal digits, ':', then that many bytes as they are. A line break among
+    // them starts no new line: the whole block counts as one column.
+    void ReadRawBytes(TDescriptionValue::Binary& bytes, std::size_t& count)
+    {
+        const TDescriptionPlace place = Here();
+        Advance(); // @
+        if (!IsAsciiDigit(Peek()))
+            Fail("the count of raw bytes after '@'");
+        std::size_t length = 0;
+        while (IsAsciiDigit(Peek())) {
+            if (length > text_.size())
+                FailAt(place, "no more raw bytes than the description holds");
+            length = length * 10 + static_cast<std::size_t>(Peek() - '0');
+            Advance();
+        }
+        if (Peek() != ':')
+            Fail("':' after the count of raw bytes");
+        Advance();
+        if (length > text_.size() - pos_)
+            FailAt(place, "no more raw bytes than the description holds");
+        if (bytes.size() - count < length)
+            bytes.resize(count + length);
+        std::copy_n(text_.data() + pos_, length, bytes.data() + count);
+        count += length;
+        pos_ += length;
+        ++column_;
+    }
+
     TDescriptionValue::Binary ReadBinary()
     {
         Advance(); // <
@@ -358,6 +386,10 @@ private:
                 Advance();
                 bytes.resize(count);
                 return bytes;
+            }
+            if (c == '@' && high < 0) {
+                ReadRawBytes(bytes, count);
+                continue;
             }
             const int digit = HexDigitValue(c);
             if (digit < 0)

@@ -4,8 +4,7 @@
 # Every function and every object in a section of its own, so that the program's link keeps only
 # what is reached from its entry and its initializers (--gc-sections). That drops what the C++
 # run-time linked in carries beside the parts the program uses (transactional-memory hooks, file
-# system operations, wide-character conversions), with the imports those need, each of which the
-# loader binds at start.
+# system operations), with the imports those need, each of which the loader binds at start.
 add_compile_options($<$<COMPILE_LANGUAGE:C,CXX>:-ffunction-sections$<SEMICOLON>-fdata-sections>)
 add_link_options("$<$<STREQUAL:$<TARGET_PROPERTY:NAME>,corvanel>:LINKER:--gc-sections>")
 

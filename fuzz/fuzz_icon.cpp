@@ -1,6 +1,6 @@
 // Icons: the same bytes as a group directory (and the choice among its entries), as one icon
-// image and as a cursor (a hotspot, then an icon image). EInvalidGraphic is the expected answer to
-// bad data.
+// image (decoded, and written as a window icon's values) and as a cursor (a hotspot, then an
+// icon image). EInvalidGraphic is the expected answer to bad data.
 #include "components/core/exception.h"
 #include "components/pictures/cursor_image.h"
 #include "components/pictures/icon_group.h"
@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -20,6 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     try {
         DecodeIconImage(bytes);
+    } catch (const EInvalidGraphic&) {
+    }
+    try {
+        std::vector<unsigned long> values;
+        AppendIconImageArgb(bytes, values);
     } catch (const EInvalidGraphic&) {
     }
     try {

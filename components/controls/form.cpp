@@ -145,8 +145,11 @@ void TForm::ApplyIcon(GdkWindow* window)
     if (!host || !host->Icon())
         return;
     const TIcon& icon = *host->Icon();
-    const TRgbaImage images[] = {icon.BestFit(kSmallIconSize), icon.BestFit(kLargeIconSize)};
-    SetWindowIconList(window, images);
+    std::vector<unsigned long> values;
+    values.reserve(2 + kSmallIconSize * kSmallIconSize + 2 + kLargeIconSize * kLargeIconSize);
+    icon.AppendBestFitArgb(kSmallIconSize, values);
+    icon.AppendBestFitArgb(kLargeIconSize, values);
+    SetWindowIconList(window, values);
 }
 
 void TForm::HandleCreated()

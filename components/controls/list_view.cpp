@@ -160,12 +160,10 @@ GtkWidget* TListView::CreateWidget()
     gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scrolled), HorizontalPolicy(scrollBars_),
                                    VerticalPolicy(scrollBars_));
 
-    // Each column shows a picture and a text.
-    std::vector<GType> types;
-    for (std::size_t i = 0; i < columns_.size(); ++i) {
-        types.push_back(GDK_TYPE_PIXBUF);
-        types.push_back(G_TYPE_STRING);
-    }
+    // Each column shows a text. The list holds no rows, so no row's picture is ever drawn (the
+    // small images are kept for rows only): a picture cell per column would cost its renderer and
+    // its style at every start and show nothing.
+    std::vector<GType> types(columns_.size(), G_TYPE_STRING);
     store_ = TObjectRef<GtkListStore>::TakeOver(
         gtk_list_store_newv(static_cast<gint>(types.size()), types.data()));
     treeView_ = gtk_tree_view_new_with_model(GTK_TREE_MODEL(store_.Get()));
@@ -181,8 +179,6 @@ GtkWidget* TListView::CreateWidget()
                                 multiSelect_ ? GTK_SELECTION_MULTIPLE : GTK_SELECTION_SINGLE);
     for (std::size_t i = 0; i < columns_.size(); ++i)
         AppendColumn(*columns_[i], static_cast<int>(i));
-    // Headers react to the pointer; a click sorts nothing.
-    gtk_tree_view_set_headers_clickable(tree, columnClick_);
 
     gtk_container_add(GTK_CONTAINER(scrolled), treeView_);
     gtk_widget_show(treeView_);
@@ -200,26 +196,21 @@ GtkWidget* TListView::CreateWidget()
 
 void TListView::AppendColumn(const TListColumn& column, int index)
 {
+    // Made before it joins the view: each setting of a column in a view updates its header
+    // button again and queues a new size for the view.
     GtkTreeViewColumn* result = gtk_tree_view_column_new();
-    // Sizing modes act on a column that is in its view already.
-    gtk_tree_view_append_column(GTK_TREE_VIEW(treeView_), result);
     gtk_tree_view_column_set_title(result, column.caption.c_str());
     const float alignment = AlignmentFraction(column.alignment);
     gtk_tree_view_column_set_alignment(result, alignment);
+    // Headers react to the pointer; a click sorts nothing.
+    gtk_tree_view_column_set_clickable(result, columnClick_);
 
-    GtkCellRenderer* picture = gtk_cell_renderer_pixbuf_new();
-    gtk_tree_view_column_pack_start(result, picture, FALSE);
-    gtk_tree_view_column_add_attribute(result, picture, "pixbuf", 2 * index);
     GtkCellRenderer* text = gtk_cell_renderer_text_new();
     g_object_set(text, "xalign", alignment, "editable", !readOnly_, nullptr);
     gtk_tree_view_column_pack_start(result, text, TRUE);
-    gtk_tree_view_column_add_attribute(result, text, "text", 2 * index + 1);
+    gtk_tree_view_column_add_attribute(result, text, "text", index);
 
-    if (column.autoSize) {
-        // Follows what header and cells need, never below the minimum; the stored width is not
-        // used.
-        gtk_tree_view_column_set_sizing(result, GTK_TREE_VIEW_COLUMN_AUTOSIZE);
-    } else {
+    if (!column.autoSize) {
         gtk_tree_view_column_set_sizing(result, GTK_TREE_VIEW_COLUMN_FIXED);
         gtk_tree_view_column_set_fixed_width(result, std::max(1, column.width));
     }
@@ -227,6 +218,11 @@ void TListView::AppendColumn(const TListColumn& column, int index)
     gtk_tree_view_column_set_max_width(result, column.maxWidth > 0 ? column.maxWidth : -1);
     gtk_tree_view_column_set_resizable(result, FALSE);
     gtk_tree_view_column_set_expand(result, FALSE);
+    gtk_tree_view_append_column(GTK_TREE_VIEW(treeView_), result);
+    // Follows what header and cells need, never below the minimum; the stored width is not used.
+    // Sizing to the cells acts on a column that is in its view already.
+    if (column.autoSize)
+        gtk_tree_view_column_set_sizing(result, GTK_TREE_VIEW_COLUMN_AUTOSIZE);
 }
 
 bool TListView::DoKeyDown(TWord& key, TShiftState shift)

@@ -43,7 +43,7 @@ enum TDragMode
     dmAutomatic
 };
 
-// One column of a list view: a picture cell and a text cell under a clickable header. The
+// One column of a list view: a text cell under a clickable header. The
 // header's picture (ImageIndex) is accepted and ignored: headers show their caption only.
 class TListColumn : public TPersistent
 {

@@ -10,7 +10,10 @@ GtkWidget* ToolButtonStyleWidget()
     if (!toolButtonButton) {
         toolButtonWindow = gtk_window_new(GTK_WINDOW_POPUP);
         GtkWidget* toolbar = gtk_toolbar_new();
-        GtkToolItem* item = gtk_tool_button_new(nullptr, "");
+        // No label: a tool button hands its label to its accessible object as its name, and
+        // making that object costs more than the rest of these widgets together. Without one the
+        // button shows an empty label all the same.
+        GtkToolItem* item = gtk_tool_button_new(nullptr, nullptr);
         gtk_toolbar_insert(GTK_TOOLBAR(toolbar), item, 0);
         gtk_container_add(GTK_CONTAINER(toolButtonWindow), toolbar);
         gtk_widget_show_all(toolbar);

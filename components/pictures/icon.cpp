@@ -33,6 +33,11 @@ TRgbaImage TIcon::BestFit(int width) const
     return DecodeIconImage(resources_[BestFitIcon(entries_, width)].Bytes());
 }
 
+void TIcon::AppendBestFitArgb(int width, std::vector<unsigned long>& values) const
+{
+    AppendIconImageArgb(resources_[BestFitIcon(entries_, width)].Bytes(), values);
+}
+
 std::vector<TRgbaImage> TIcon::Images() const
 {
     std::vector<TRgbaImage> images;

@@ -19,6 +19,9 @@ public:
 
     // The image whose width differs least from the wanted width.
     TRgbaImage BestFit(int width) const;
+    // The image whose width differs least from the wanted width, as a window's icon list carries
+    // it (see AppendIconImageArgb), appended to `values`.
+    void AppendBestFitArgb(int width, std::vector<unsigned long>& values) const;
     // All images, in the group's order.
     std::vector<TRgbaImage> Images() const;
 

@@ -2,7 +2,10 @@
 
 #include "components/core/exception.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -74,6 +77,20 @@ void CheckIconImage(std::span<const std::uint8_t> image)
     }
 }
 
+// A stored B,G,R,A pixel as 0xAARRGGBB: on a little-endian machine the four bytes read at once.
+unsigned long StoredArgb(const std::uint8_t* pixel)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        std::uint32_t value = 0;
+        std::memcpy(&value, pixel, sizeof value);
+        return value;
+    } else {
+        return static_cast<unsigned long>(pixel[0]) | static_cast<unsigned long>(pixel[1]) << 8 |
+               static_cast<unsigned long>(pixel[2]) << 16 |
+               static_cast<unsigned long>(pixel[3]) << 24;
+    }
+}
+
 } // namespace
 
 TRgbaImage DecodeIconImage(std::span<const std::uint8_t> image)
@@ -103,6 +120,38 @@ TRgbaImage DecodeIconImage(std::span<const std::uint8_t> image)
         }
     }
     return decoded;
+}
+
+void AppendIconImageArgb(std::span<const std::uint8_t> image, std::vector<unsigned long>& values)
+{
+    CheckIconImage(image);
+    const auto side = static_cast<std::size_t>(ReadLe32(image, 4, "icon image header"));
+    const std::size_t maskStride = (side + 31) / 32 * 4;
+    const std::uint8_t* const pixels = image.data() + kInfoHeaderSize;
+    const std::uint8_t* const mask = pixels + side * side * 4;
+
+    const std::size_t first = values.size();
+    values.resize(first + 2 + side * side);
+    unsigned long* target = values.data() + first;
+    *target++ = side;
+    *target++ = side;
+    for (std::size_t y = 0; y < side; ++y) {
+        const std::size_t storedRow = side - 1 - y;
+        const std::uint8_t* source = pixels + storedRow * side * 4;
+        const std::uint8_t* const maskRow = mask + storedRow * maskStride;
+        unsigned long* const row = target;
+        for (std::size_t x = 0; x < side; ++x, source += 4)
+            *target++ = StoredArgb(source);
+        // A set mask bit takes its pixel's alpha away; mostly no bit of a whole byte is set.
+        for (std::size_t x = 0; x < side; x += 8) {
+            const unsigned maskBits = maskRow[x / 8];
+            if (maskBits == 0)
+                continue;
+            for (std::size_t i = x; i < std::min(side, x + 8); ++i)
+                if ((maskBits >> (7 - i % 8) & 1) != 0)
+                    row[i] &= 0x00ffffffUL;
+        }
+    }
 }
 
 std::size_t BestFitIcon(const std::vector<TIconEntry>& entries, int wantedWidth)

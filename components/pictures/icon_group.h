@@ -29,6 +29,12 @@ std::vector<TIconEntry> ParseIconGroup(std::span<const std::uint8_t> group);
 // others keep their stored alpha.
 TRgbaImage DecodeIconImage(std::span<const std::uint8_t> image);
 
+// The same image as a window's icon list carries it: its width, its height, then one
+// 0xAARRGGBB value per pixel, top row first, appended to `values`. The stored B,G,R,A bytes are
+// that value already; only pixels whose mask bit is set lose their alpha. Same checks and
+// failures as DecodeIconImage.
+void AppendIconImageArgb(std::span<const std::uint8_t> image, std::vector<unsigned long>& values);
+
 // The index of the entry whose width differs least from the wanted width (the first of equals).
 // Throws EInvalidGraphic when there are no entries.
 std::size_t BestFitIcon(const std::vector<TIconEntry>& entries, int wantedWidth);

@@ -3,6 +3,7 @@
 #include "components/core/ascii.h"
 #include "components/core/exception.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <limits>
@@ -297,38 +298,98 @@ private:
 
     static int HexDigitValue(char c) { return kHexDigitValues[static_cast<unsigned char>(c)]; }
 
-    // Whole pairs of digits, up to the first character that is not a digit. Digits are never line
-    // breaks, so only the column moves.
-    void ReadHexPairs(TDescriptionValue::Binary& bytes)
+    // Room for one more byte, for digits written apart.
+    static void MakeRoom(TDescriptionValue::Binary& bytes, std::size_t count)
     {
-        while (pos_ + 1 < text_.size()) {
-            const int high = HexDigitValue(text_[pos_]);
-            const int low = HexDigitValue(text_[pos_ + 1]);
-            if (high < 0 || low < 0)
-                return;
-            bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
-            pos_ += 2;
-            column_ += 2;
+        if (count == bytes.size())
+            bytes.resize(2 * count + 2);
+    }
+
+    // Whole pairs of digits, up to the first character that is not a digit, written from
+    // `bytes[count]` on. Digits are never line breaks, so only the column moves. Everything the
+    // loop moves is local: a byte written could otherwise be any of the parser's fields.
+    void ReadHexPairs(TDescriptionValue::Binary& bytes, std::size_t& count)
+    {
+        const char* const start = text_.data() + pos_;
+        const char* const end = text_.data() + text_.size();
+        const char* digits = start;
+        for (;;) {
+            std::uint8_t* const target = bytes.data() + count;
+            const std::size_t room = bytes.size() - count;
+            const std::size_t pairs = std::min(static_cast<std::size_t>(end - digits) / 2, room);
+            std::size_t read = 0;
+            for (; read < pairs; ++read) {
+                const int high = HexDigitValue(digits[2 * read]);
+                const int low = HexDigitValue(digits[2 * read + 1]);
+                if ((high | low) < 0)
+                    break;
+                target[read] = static_cast<std::uint8_t>(high * 16 + low);
+            }
+            count += read;
+            digits += 2 * read;
+            // The room made at the start runs short only when a comment inside the value holds
+            // a '>'.
+            if (read < room || end - digits < 2)
+                break;
+            bytes.resize(2 * bytes.size() + 2);
         }
+        pos_ += static_cast<std::size_t>(digits - start);
+        column_ += static_cast<int>(digits - start);
+    }
+
+    // '@', the count in decimal digits, ':', then that many bytes as they are. A line break among
+    // them starts no new line: the whole block counts as one column.
+    void ReadRawBytes(TDescriptionValue::Binary& bytes, std::size_t& count)
+    {
+        const TDescriptionPlace place = Here();
+        Advance(); // @
+        if (!IsAsciiDigit(Peek()))
+            Fail("the count of raw bytes after '@'");
+        std::size_t length = 0;
+        while (IsAsciiDigit(Peek())) {
+            if (length > text_.size())
+                FailAt(place, "no more raw bytes than the description holds");
+            length = length * 10 + static_cast<std::size_t>(Peek() - '0');
+            Advance();
+        }
+        if (Peek() != ':')
+            Fail("':' after the count of raw bytes");
+        Advance();
+        if (length > text_.size() - pos_)
+            FailAt(place, "no more raw bytes than the description holds");
+        if (bytes.size() - count < length)
+            bytes.resize(count + length);
+        std::copy_n(text_.data() + pos_, length, bytes.data() + count);
+        count += length;
+        pos_ += length;
+        ++column_;
     }
 
     TDescriptionValue::Binary ReadBinary()
     {
         Advance(); // <
-        TDescriptionValue::Binary bytes;
+        // Each byte takes two digits before the closing '>': room for all of them at once, cut to
+        // what was read at the end.
         const std::size_t close = text_.find('>', pos_);
-        bytes.reserve(((close == std::string_view::npos ? text_.size() : close) - pos_) / 2);
+        TDescriptionValue::Binary bytes(
+            ((close == std::string_view::npos ? text_.size() : close) - pos_) / 2);
+        std::size_t count = 0;
         int high = -1;
         for (;;) {
             if (high < 0)
-                ReadHexPairs(bytes);
+                ReadHexPairs(bytes, count);
             SkipBlanks();
             const char c = Peek();
             if (c == '>') {
                 if (high >= 0)
                     Fail("a second hexadecimal digit");
                 Advance();
+                bytes.resize(count);
                 return bytes;
+            }
+            if (c == '@' && high < 0) {
+                ReadRawBytes(bytes, count);
+                continue;
             }
             const int digit = HexDigitValue(c);
             if (digit < 0)
@@ -336,7 +397,8 @@ private:
             if (high < 0) {
                 high = digit;
             } else {
-                bytes.push_back(static_cast<std::uint8_t>(high * 16 + digit));
+                MakeRoom(bytes, count);
+                bytes[count++] = static_cast<std::uint8_t>(high * 16 + digit);
                 high = -1;
             }
             Advance();

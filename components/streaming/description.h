@@ -9,7 +9,8 @@
 //     Columns = (                      collection of items, each a body of properties
 //       item { Width = 20 }
 //     )
-//     Glyph.Data = < 36 03 00 00 ... > binary, in hexadecimal digits
+//     Glyph.Data = < 36 03 00 00 ... > binary, in hexadecimal digits; among them @N: followed
+//                                      by N bytes as they are (the build joins picture files so)
 //     TListView lvVMs { ... }          a child component
 //   }
 //

@@ -723,9 +723,51 @@ TEST(PictureMalformed, BrokenIconGroupsAndImagesThrowInvalidGraphic)
             PutLe32(broken, b.offset, b.value);
         }
         EXPECT_THROW(DecodeIconImage(broken), EInvalidGraphic) << b.what;
+        std::vector<unsigned long> values;
+        EXPECT_THROW(AppendIconImageArgb(broken, values), EInvalidGraphic) << b.what;
     }
     for (const std::size_t length : {0u, 3u, 20u, 39u, 40u, 1063u, 1127u}) {
         EXPECT_THROW(DecodeIconImage(std::span(image).first(length)), EInvalidGraphic) << length;
+        std::vector<unsigned long> values;
+        EXPECT_THROW(AppendIconImageArgb(std::span(image).first(length), values), EInvalidGraphic)
+            << length;
+    }
+}
+
+// The window's icon list takes the stored pixels straight: the same pixels as the decoded image,
+// masked ones without alpha, after whatever the list held already.
+TEST(IconGroup, IconListValuesAreTheDecodedPixels)
+{
+    for (const TIconCase& c : kIconCases) {
+        Bytes image = ReadResource(IconImagePath(c.id));
+        // Mask bits in the first and the last byte of the bottom row and in the middle of the top
+        // row, whose bytes are padded to four when the width is not a multiple of 32.
+        const std::size_t maskStart = 40 + 4u * c.width * c.width;
+        const std::size_t maskStride = static_cast<std::size_t>((c.width + 31) / 32 * 4);
+        image[maskStart] = 0x81;
+        image[maskStart + static_cast<std::size_t>(c.width / 8 - 1)] = 0x01;
+        image[maskStart + maskStride * static_cast<std::size_t>(c.width - 1) + 1] = 0x24;
+        const TRgbaImage decoded = DecodeIconImage(image);
+        std::vector<unsigned long> values = {7, 8};
+        AppendIconImageArgb(image, values);
+        ASSERT_EQ(values.size(), 4 + static_cast<std::size_t>(c.width * c.width)) << c.width;
+        EXPECT_EQ(values[0], 7u);
+        EXPECT_EQ(values[1], 8u);
+        EXPECT_EQ(values[2], static_cast<unsigned long>(c.width));
+        EXPECT_EQ(values[3], static_cast<unsigned long>(c.width));
+        int transparent = 0;
+        for (int y = 0; y < c.width; ++y) {
+            for (int x = 0; x < c.width; ++x) {
+                const TPixel p = PixelAt(decoded, x, y);
+                const unsigned long expected = static_cast<unsigned long>(p.a) << 24 |
+                                               static_cast<unsigned long>(p.r) << 16 |
+                                               static_cast<unsigned long>(p.g) << 8 | p.b;
+                ASSERT_EQ(values[4 + static_cast<std::size_t>(y * c.width + x)], expected)
+                    << c.width << ": " << x << "," << y;
+                transparent += p.a == 0 ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(transparent, 5) << c.width;
     }
 }
 

@@ -233,6 +233,13 @@ TEST(DescriptionText, PictureDataIsHexadecimalAcrossBlanksAndLines)
         {"<00fF7a>", {0x00, 0xff, 0x7a}},
         {"< 0A1b\n  2C\t3d # a comment\n 4 e >", {0x0a, 0x1b, 0x2c, 0x3d, 0x4e}},
         {"<a\nb>", {0xab}},
+        // A '>' in a comment comes before more digits than the value's start could tell.
+        {"<01 # > \n 0203 0405 06 0708 090a>", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+        {"<0 # > \n 1 0203 0405 06 0708 090a>", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+        // Raw bytes, which may be anything, beside digits.
+        {"<@3:abc>", {'a', 'b', 'c'}},
+        {"<01 @5:\n> #\"02 @0: 03>", {1, '\n', '>', ' ', '#', '"', 2, 3}},
+        {"<@12:012345678901>", {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', '0', '1'}},
     };
     for (const Case& c : cases) {
         const TDescriptionNode root = ParseDescription("T t { P = " + c.data + " }", "TEST");
@@ -247,6 +254,13 @@ TEST(DescriptionText, PictureDataIsHexadecimalAcrossBlanksAndLines)
         {"T t { P = <0011\n  22x> }", "TEST:2:5: expected a hexadecimal digit or '>'"},
         {"T t { P = <001> }", "TEST:1:15: expected a second hexadecimal digit"},
         {"T t { P = <0011", "TEST:1:16: expected a hexadecimal digit or '>', found the end"},
+        {"T t { P = <@> }", "TEST:1:13: expected the count of raw bytes after '@'"},
+        {"T t { P = <@2x> }", "TEST:1:14: expected ':' after the count of raw bytes"},
+        {"T t { P = <@9:ab> }", "TEST:1:12: expected no more raw bytes than the description"},
+        {"T t { P = <@99999999999999999999999:> }",
+         "TEST:1:12: expected no more raw bytes than the description"},
+        {"T t { P = <0@1:a> }", "TEST:1:13: expected a hexadecimal digit or '>'"},
+        {"T t { P = <@1:ab> }", "TEST:1:17: expected a second hexadecimal digit"},
     };
     for (const auto& [text, expected] : failures) {
         try {

@@ -77,28 +77,47 @@ TEST(Package, ControlNamesThePackageItsVersionMaintainerAndArchitecture)
         << ControlField("Maintainer");
 }
 
-TEST(Package, DependsOnTheToolkitLibrariesTheBinaryLinks)
+// The package that holds the library the program loads by this soname on this machine, as
+// dpkg-shlibdeps finds it: the release decides the name (libgtk2.0-0 on Debian 12, libgtk2.0-0t64
+// on Debian 13, whose libraries moved to a 64-bit time_t).
+std::string PackageHoldingLibrary(const std::string& soname)
+{
+    const CommandResult multiarch =
+        RunCommand({"dpkg-architecture", "--query", "DEB_HOST_MULTIARCH"});
+    if (multiarch.status != ExitStatus::Exited(0))
+        throw DriverError("dpkg-architecture: " + multiarch.errors);
+    const std::string triplet = multiarch.output.substr(0, multiarch.output.find('\n'));
+    // "libgtk2.0-0t64:amd64: /usr/lib/x86_64-linux-gnu/libgtk-x11-2.0.so.0", one line a file.
+    const CommandResult owner =
+        RunCommand({"dpkg-query", "--search", "*/" + triplet + "/" + soname});
+    if (owner.status != ExitStatus::Exited(0))
+        throw DriverError("no installed package holds " + soname + ": " + owner.errors);
+    return owner.output.substr(0, owner.output.find_first_of(":,"));
+}
+
+TEST(Package, DependsOnThePackagesOfTheToolkitLibrariesTheBinaryLinks)
 {
     const std::string depends = ControlField("Depends");
     std::vector<std::string> entries;
     std::istringstream list(depends);
     for (std::string entry; std::getline(list >> std::ws, entry, ',');)
         entries.push_back(entry);
+    const auto named = [&](const std::string& prefix) {
+        return std::any_of(entries.begin(), entries.end(),
+                           [&](const std::string& entry) { return entry.starts_with(prefix); });
+    };
 
     // dpkg-shlibdeps names each library's package with the least version whose symbols the
     // binary uses; a hand-written list would rarely carry those.
-    for (const std::string library : {"libgtk2.0-0", "libglib2.0-0", "libx11-6", "libc6"}) {
-        EXPECT_TRUE(std::any_of(entries.begin(), entries.end(),
-                                [&](const std::string& entry) {
-                                    return entry == library || entry.starts_with(library + " (");
-                                }))
-            << library << " is missing from: " << depends;
+    for (const std::string soname :
+         {"libgtk-x11-2.0.so.0", "libglib-2.0.so.0", "libX11.so.6", "libc.so.6"}) {
+        const std::string library = PackageHoldingLibrary(soname);
+        EXPECT_TRUE(named(library + " (") ||
+                    std::find(entries.begin(), entries.end(), library) != entries.end())
+            << library << " (holding " << soname << ") is missing from: " << depends;
     }
-    EXPECT_TRUE(std::find_if(entries.begin(), entries.end(),
-                             [](const std::string& entry) {
-                                 return entry.starts_with("libgtk2.0-0 (>= 2.");
-                             }) != entries.end())
-        << "no least version of GTK+ 2 in: " << depends;
+    const std::string toolkit = PackageHoldingLibrary("libgtk-x11-2.0.so.0");
+    EXPECT_TRUE(named(toolkit + " (>= 2.")) << "no least version of GTK+ 2 in: " << depends;
 }
 
 TEST(Package, HoldsExactlyTheFilesOfAnInstallation)

@@ -4,6 +4,7 @@
 #include "files.h"
 #include "geometry.h"
 #include "process.h"
+#include "program_under_test.h"
 #include "settings_manager.h"
 #include "wait.h"
 #include "x_session.h"

@@ -296,11 +296,20 @@ TEST_F(UnpackedPackage, AppStreamMetadataIsValidAndNamesTheLauncherEntryAndTheRe
     const CommandResult result =
         RunCommand({"appstreamcli", "validate", "--no-net", "--no-color", metadata.string()},
                    std::chrono::minutes(1));
-    EXPECT_EQ(result.status, ExitStatus::Exited(0)) << result.output << result.errors;
+    // Corvanel has no home page, and no made-up address stands in for one: the validator from
+    // AppStream 1.0 on (Debian 13) warns that it is missing, and fails for that warning. It is
+    // the one warning accepted; with it alone the validator fails, with nothing it passes.
+    bool noHomePage = false;
     std::istringstream lines(result.output);
     for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with("W: ") && line.ends_with(": url-homepage-missing")) {
+            noHomePage = true;
+            continue;
+        }
         EXPECT_FALSE(line.starts_with("E: ") || line.starts_with("W: ")) << line;
     }
+    EXPECT_EQ(result.status, ExitStatus::Exited(noHomePage ? 3 : 0))
+        << result.output << result.errors;
 
     std::ifstream file(metadata);
     ASSERT_TRUE(file) << metadata;

@@ -8,3 +8,8 @@ namespace xdriver {
 const char* ProgramUnderTest(const char* built);
 
 } // namespace xdriver
+
+// The tests' name for it, where the build tells which program it made.
+#ifdef CORVANEL_BUILT_PROGRAM
+#define CORVANEL_BINARY (xdriver::ProgramUnderTest(CORVANEL_BUILT_PROGRAM))
+#endif

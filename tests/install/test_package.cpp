@@ -9,6 +9,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -109,15 +110,16 @@ TEST(Package, DependsOnThePackagesOfTheToolkitLibrariesTheBinaryLinks)
 
     // dpkg-shlibdeps names each library's package with the least version whose symbols the
     // binary uses; a hand-written list would rarely carry those.
+    std::map<std::string, std::string> packages;
     for (const std::string soname :
          {"libgtk-x11-2.0.so.0", "libglib-2.0.so.0", "libX11.so.6", "libc.so.6"}) {
-        const std::string library = PackageHoldingLibrary(soname);
+        const std::string library = packages[soname] = PackageHoldingLibrary(soname);
         EXPECT_TRUE(named(library + " (") ||
                     std::find(entries.begin(), entries.end(), library) != entries.end())
             << library << " (holding " << soname << ") is missing from: " << depends;
     }
-    const std::string toolkit = PackageHoldingLibrary("libgtk-x11-2.0.so.0");
-    EXPECT_TRUE(named(toolkit + " (>= 2.")) << "no least version of GTK+ 2 in: " << depends;
+    EXPECT_TRUE(named(packages.at("libgtk-x11-2.0.so.0") + " (>= 2."))
+        << "no least version of GTK+ 2 in: " << depends;
 }
 
 TEST(Package, HoldsExactlyTheFilesOfAnInstallation)

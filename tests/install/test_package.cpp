@@ -294,16 +294,18 @@ TEST_F(UnpackedPackage, ManualPageFormatsCleanlyAndDocumentsTheCommandLineExitSt
 
 TEST_F(UnpackedPackage, AppStreamMetadataIsValidAndNamesTheLauncherEntryAndTheRelease)
 {
-    const fs::path metadata = root_ / "usr/share/metainfo/corvanel.metainfo.xml";
-    const CommandResult result =
-        RunCommand({"appstreamcli", "validate", "--no-net", "--no-color", metadata.string()},
-                   std::chrono::minutes(1));
+    // The whole installed tree, as lintian has it checked: the metadata, its file's name, the
+    // launcher entry and the icons it names.
+    const fs::path metadata = root_ / "usr/share/metainfo/invalid.corvanel.Corvanel.metainfo.xml";
+    const CommandResult result = RunCommand(
+        {"appstreamcli", "validate-tree", "--no-net", "--no-color", root_.Path().string()},
+        std::chrono::minutes(1));
     // Corvanel has no home page, and no made-up address stands in for one: the validator from
     // AppStream 1.0 on (Debian 13) warns that it is missing, and fails for that warning. It is
     // the one warning accepted; with it alone the validator fails, with nothing it passes.
     bool noHomePage = false;
     std::istringstream lines(result.output);
-    for (std::string line; std::getline(lines, line);) {
+    for (std::string line; std::getline(lines >> std::ws, line);) {
         if (line.starts_with("W: ") && line.ends_with(": url-homepage-missing")) {
             noHomePage = true;
             continue;

@@ -38,6 +38,7 @@ build_environment="DEB_BUILD_OPTIONS='${DEB_BUILD_OPTIONS:-}' DEB_BUILD_PROFILES
 # sources go in, apt installs the Build-Depends as apt-get build-dep reads them from
 # debian/control, the packages are built, lintian comes in only then (so that the build cannot
 # lean on what it brings) and checks them, and what the build wrote next to the sources comes out.
+# (Not --show-overrides: the lintian of Debian 12 then fails on the overridden tags too.)
 # A snapshot of the archive may be older than its Release files' Valid-Until: their dates are
 # not checked.
 mmdebstrap --variant=buildd --format=null \
@@ -47,7 +48,7 @@ mmdebstrap --variant=buildd --format=null \
   --customize-hook="chroot \"\$1\" env DEBIAN_FRONTEND=noninteractive apt-get build-dep --yes --no-install-recommends ${profiles:+--build-profiles=$profiles} /build/corvanel" \
   --customize-hook="chroot \"\$1\" sh -c \"cd /build/corvanel && $build_environment dpkg-buildpackage -us -uc\"" \
   --customize-hook='chroot "$1" env DEBIAN_FRONTEND=noninteractive apt-get install --yes --no-install-recommends lintian' \
-  --customize-hook='chroot "$1" sh -c "cd /build && { lintian --version; lintian --pedantic --display-info --show-overrides --fail-on error,warning *.changes; echo \$? >lintian.status; } >lintian.txt 2>&1"' \
+  --customize-hook='chroot "$1" sh -c "cd /build && { lintian --version; lintian --pedantic --display-info --fail-on error,warning *.changes; echo \$? >lintian.status; } >lintian.txt 2>&1"' \
   --customize-hook='rm -rf "$1/build/corvanel"' \
   --customize-hook="sync-out /build '$output'" \
   "$suite" /dev/null "deb $mirror $suite main"

@@ -5,8 +5,9 @@
 #
 # Installed: bin/corvanel, its launcher entry share/applications/corvanel.desktop, the icon in
 # the hicolor theme, share/icons/hicolor/<size>x<size>/apps/corvanel.png, the manual page
-# share/man/man1/corvanel.1.gz, its AppStream metadata share/metainfo/corvanel.metainfo.xml, and
-# the licence and changelog under share/doc/corvanel/. The package adds its lintian overrides.
+# share/man/man1/corvanel.1.gz, its AppStream metadata
+# share/metainfo/invalid.corvanel.Corvanel.metainfo.xml (named after the component's id, as
+# AppStream's validator wants), and the licence and changelog under share/doc/corvanel/. The package adds its lintian overrides.
 # The Debian source package (debian/) builds with the same rules.
 include(GNUInstallDirs)
 
@@ -60,8 +61,8 @@ set(ENV{SOURCE_DATE_EPOCH} "${saved_epoch}")
 configure_file(${PROJECT_SOURCE_DIR}/packaging/corvanel.1.in ${PROJECT_BINARY_DIR}/packaging/corvanel.1
                @ONLY)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/corvanel.metainfo.xml.in
-               ${PROJECT_BINARY_DIR}/packaging/corvanel.metainfo.xml @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/packaging/corvanel.metainfo.xml
+               ${PROJECT_BINARY_DIR}/packaging/invalid.corvanel.Corvanel.metainfo.xml @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/packaging/invalid.corvanel.Corvanel.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 # Compressed as Debian wants them, with the most compression and no name or date in the header.

@@ -11,7 +11,8 @@ std::set<std::string> ExpectedFiles(const std::string& prefix)
                                    prefix + "/share/man/man1/corvanel.1.gz",
                                    prefix + "/share/doc/corvanel/copyright",
                                    prefix + "/share/doc/corvanel/changelog.gz",
-                                   prefix + "/share/metainfo/corvanel.metainfo.xml"};
+                                   prefix +
+                                       "/share/metainfo/invalid.corvanel.Corvanel.metainfo.xml"};
     for (const int size : kIconSizes) {
         const std::string folder = std::to_string(size) + "x" + std::to_string(size);
         files.insert(prefix + "/share/icons/hicolor/" + folder + "/apps/corvanel.png");

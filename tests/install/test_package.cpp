@@ -9,6 +9,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -77,27 +78,47 @@ TEST(Package, ControlNamesThePackageItsVersionMaintainerAndArchitecture)
         << ControlField("Maintainer");
 }
 
-TEST(Package, DependsOnTheToolkitLibrariesTheBinaryLinks)
+// The package that holds the library the program loads by this soname on this machine, as
+// dpkg-shlibdeps finds it: the release decides the name (libgtk2.0-0 on Debian 12, libgtk2.0-0t64
+// on Debian 13, whose libraries moved to a 64-bit time_t).
+std::string PackageHoldingLibrary(const std::string& soname)
+{
+    const CommandResult multiarch =
+        RunCommand({"dpkg-architecture", "--query", "DEB_HOST_MULTIARCH"});
+    if (multiarch.status != ExitStatus::Exited(0))
+        throw DriverError("dpkg-architecture: " + multiarch.errors);
+    const std::string triplet = multiarch.output.substr(0, multiarch.output.find('\n'));
+    // "libgtk2.0-0t64:amd64: /usr/lib/x86_64-linux-gnu/libgtk-x11-2.0.so.0", one line a file.
+    const CommandResult owner =
+        RunCommand({"dpkg-query", "--search", "*/" + triplet + "/" + soname});
+    if (owner.status != ExitStatus::Exited(0))
+        throw DriverError("no installed package holds " + soname + ": " + owner.errors);
+    return owner.output.substr(0, owner.output.find_first_of(":,"));
+}
+
+TEST(Package, DependsOnThePackagesOfTheToolkitLibrariesTheBinaryLinks)
 {
     const std::string depends = ControlField("Depends");
     std::vector<std::string> entries;
     std::istringstream list(depends);
     for (std::string entry; std::getline(list >> std::ws, entry, ',');)
         entries.push_back(entry);
+    const auto named = [&](const std::string& prefix) {
+        return std::any_of(entries.begin(), entries.end(),
+                           [&](const std::string& entry) { return entry.starts_with(prefix); });
+    };
 
     // dpkg-shlibdeps names each library's package with the least version whose symbols the
     // binary uses; a hand-written list would rarely carry those.
-    for (const std::string library : {"libgtk2.0-0", "libglib2.0-0", "libx11-6", "libc6"}) {
-        EXPECT_TRUE(std::any_of(entries.begin(), entries.end(),
-                                [&](const std::string& entry) {
-                                    return entry == library || entry.starts_with(library + " (");
-                                }))
-            << library << " is missing from: " << depends;
+    std::map<std::string, std::string> packages;
+    for (const std::string soname :
+         {"libgtk-x11-2.0.so.0", "libglib-2.0.so.0", "libX11.so.6", "libc.so.6"}) {
+        const std::string library = packages[soname] = PackageHoldingLibrary(soname);
+        EXPECT_TRUE(named(library + " (") ||
+                    std::find(entries.begin(), entries.end(), library) != entries.end())
+            << library << " (holding " << soname << ") is missing from: " << depends;
     }
-    EXPECT_TRUE(std::find_if(entries.begin(), entries.end(),
-                             [](const std::string& entry) {
-                                 return entry.starts_with("libgtk2.0-0 (>= 2.");
-                             }) != entries.end())
+    EXPECT_TRUE(named(packages.at("libgtk-x11-2.0.so.0") + " (>= 2."))
         << "no least version of GTK+ 2 in: " << depends;
 }
 
@@ -273,15 +294,26 @@ TEST_F(UnpackedPackage, ManualPageFormatsCleanlyAndDocumentsTheCommandLineExitSt
 
 TEST_F(UnpackedPackage, AppStreamMetadataIsValidAndNamesTheLauncherEntryAndTheRelease)
 {
-    const fs::path metadata = root_ / "usr/share/metainfo/corvanel.metainfo.xml";
-    const CommandResult result =
-        RunCommand({"appstreamcli", "validate", "--no-net", "--no-color", metadata.string()},
-                   std::chrono::minutes(1));
-    EXPECT_EQ(result.status, ExitStatus::Exited(0)) << result.output << result.errors;
+    // The whole installed tree, as lintian has it checked: the metadata, its file's name, the
+    // launcher entry and the icons it names.
+    const fs::path metadata = root_ / "usr/share/metainfo/invalid.corvanel.Corvanel.metainfo.xml";
+    const CommandResult result = RunCommand(
+        {"appstreamcli", "validate-tree", "--no-net", "--no-color", root_.Path().string()},
+        std::chrono::minutes(1));
+    // Corvanel has no home page, and no made-up address stands in for one: the validator from
+    // AppStream 1.0 on (Debian 13) warns that it is missing, and fails for that warning. It is
+    // the one warning accepted; with it alone the validator fails, with nothing it passes.
+    bool noHomePage = false;
     std::istringstream lines(result.output);
-    for (std::string line; std::getline(lines, line);) {
+    for (std::string line; std::getline(lines >> std::ws, line);) {
+        if (line.starts_with("W: ") && line.ends_with(": url-homepage-missing")) {
+            noHomePage = true;
+            continue;
+        }
         EXPECT_FALSE(line.starts_with("E: ") || line.starts_with("W: ")) << line;
     }
+    EXPECT_EQ(result.status, ExitStatus::Exited(noHomePage ? 3 : 0))
+        << result.output << result.errors;
 
     std::ifstream file(metadata);
     ASSERT_TRUE(file) << metadata;

@@ -5,6 +5,7 @@
 #include "geometry.h"
 #include "private_display.h"
 #include "process.h"
+#include "program_under_test.h"
 #include "settings_manager.h"
 #include "wait.h"
 #include "x_session.h"

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds Corvanel for i386 and runs its unit tests, its in-process GUI tests and the end-to-end
-# tests of the failure report there: compiled with Debian's i686 cross compiler against a Debian 12
-# i386 root file system (made once with mmdebstrap and kept), the tests run inside that root
-# (chroot), under a private X server and window manager of this machine. A kernel without 32-bit
-# support runs the i386 programs through qemu-user-static, registered with binfmt_misc.
+# tests of the failure report there: compiled with Debian's i686 cross compiler against an i386
+# root file system of this machine's Debian release (made once with mmdebstrap and kept), the tests
+# run inside that root (chroot), under a private X server and window manager of this machine. A
+# kernel without 32-bit support runs the i386 programs through qemu-user-static, registered with
+# binfmt_misc.
 # Needs root. Not part of CI: making the root downloads about 300 MB.
 # Usage: scripts/test-i386.sh [root directory] [more ctest arguments]
 #        (the root defaults to /var/tmp/corvanel-i386; the build goes to build/ inside it)
@@ -44,11 +45,14 @@ if ! arch-test i386 >/dev/null 2>&1; then
 fi
 
 # Made beside its place and moved there once complete, so that an interrupted run is not reused.
+# Of this machine's release, with the C++ library of the cross compiler's version.
 if [ ! -d "$root" ]; then
+  release=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
+  compiler_major=$(i686-linux-gnu-g++ -dumpversion | cut -d. -f1)
   rm -rf "$root.new"
   mmdebstrap --arch=i386 --variant=apt \
-    --include=libstdc++-12-dev,libgtk2.0-dev,libx11-dev,libgtest-dev,libxtst-dev,libxfixes-dev,libxdamage-dev,libatspi2.0-dev,libgail-common,libatk-adaptor,at-spi2-core,dbus-daemon,fonts-dejavu-core,locales,x11-utils \
-    bookworm "$root.new"
+    --include=libstdc++-"$compiler_major"-dev,libgtk2.0-dev,libx11-dev,libgtest-dev,libxtst-dev,libxfixes-dev,libxdamage-dev,libatspi2.0-dev,libgail-common,libatk-adaptor,at-spi2-core,dbus-daemon,fonts-dejavu-core,locales,x11-utils \
+    "$release" "$root.new"
   mv "$root.new" "$root"
 fi
 # Paths as the build writes them (into test programs, for instance) hold inside the root too.

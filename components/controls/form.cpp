@@ -140,11 +140,13 @@ void TForm::ApplyIcon(GdkWindow* window)
 {
     // A form without an icon of its own shows the application's: the images that best fit the
     // toolkit's small and large icon sizes, small first.
-    TFormHost* host = Host();
-    if (!host || !host->Icon())
+    const TFormHost* host = Host();
+    if (!host)
         return;
-    const TIcon& icon = *host->Icon();
-    const TRgbaImage images[] = {icon.BestFit(kSmallIconSize), icon.BestFit(kLargeIconSize)};
+    const std::optional<TIcon>& icon = host->Icon();
+    if (!icon)
+        return;
+    const TRgbaImage images[] = {icon->BestFit(kSmallIconSize), icon->BestFit(kLargeIconSize)};
     SetWindowIconList(window, images);
 }
 

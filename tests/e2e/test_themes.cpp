@@ -236,6 +236,9 @@ class Themes : public ThemedWindowTest, public testing::WithParamInterface<Theme
 TEST_P(Themes, ButtonsShowTheThemesToolButtonBoxAndReadableCaptionsInTheThemesFont)
 {
     if (const char* theme = GetParam().theme) {
+        if (!std::filesystem::exists(kThemes / theme / "gtk-2.0"))
+            GTEST_SKIP() << "The theme " << theme << " is not installed for this toolkit (no "
+                         << (kThemes / theme / "gtk-2.0").string() << ")";
         const std::vector<std::string> missing = MissingEngines(theme);
         if (!missing.empty())
             GTEST_SKIP() << "The theme " << theme << " draws with the engine " << missing.front()

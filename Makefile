@@ -15,7 +15,7 @@ run: build
 	./$(BUILD_DIR)/corvanel
 
 test: test-deps build
-	scripts/with-x.sh ctest --test-dir $(BUILD_DIR) --output-on-failure
+	scripts/with-x.sh ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
 # The program and what installs with it, not the tests; then CPack, which installs and packs them.
 # CPack gives the package's archive members the modes the umask leaves, so it runs under 0022.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds Corvanel for another processor and runs its unit tests, its in-process GUI tests and the
 # end-to-end tests of the failure report there: compiled with Debian's cross compiler, warnings as
-# errors, against a Debian 12 root file system of that architecture (made once with mmdebstrap and
+# errors, against a root file system of that architecture (made once with mmdebstrap and
 # kept), the tests run inside that root (chroot), under a private X server and window manager of
 # this machine. Programs this machine's processor cannot run go through qemu-user-static,
 # registered with binfmt_misc.
@@ -70,11 +70,14 @@ if ! arch-test "$arch" >/dev/null 2>&1; then
 fi
 
 # Made beside its place and moved there once complete, so that an interrupted run is not reused.
+# Of this machine's release, with the C++ library of the cross compiler's version.
 if [ ! -d "$root" ]; then
+  release=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
+  compiler_major=$("$compiler-g++" -dumpversion | cut -d. -f1)
   rm -rf "$root.new"
   mmdebstrap --arch="$arch" --variant=apt \
-    --include=libstdc++-12-dev,libgtk2.0-dev,libx11-dev,libgtest-dev,libxtst-dev,libxfixes-dev,libxdamage-dev,libatspi2.0-dev,libgail-common,libatk-adaptor,at-spi2-core,dbus-daemon,fonts-dejavu-core,locales,x11-utils \
-    bookworm "$root.new"
+    --include=libstdc++-"$compiler_major"-dev,libgtk2.0-dev,libx11-dev,libgtest-dev,libxtst-dev,libxfixes-dev,libxdamage-dev,libatspi2.0-dev,libgail-common,libatk-adaptor,at-spi2-core,dbus-daemon,fonts-dejavu-core,locales,x11-utils \
+    "$release" "$root.new"
   mv "$root.new" "$root"
 fi
 # Paths as the build writes them (into test programs, for instance) hold inside the root too.

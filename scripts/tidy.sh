@@ -19,6 +19,10 @@ database=$build/compile_commands.json
 [ -f "$database" ] || { echo "No $database: run make build first"; exit 1; }
 cache=${TIDY_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/corvanel/tidy}
 jobs=${JOBS:-$(nproc)}
+# The include scanner of the same LLVM release as clang-tidy, which lies beside it (each release's
+# programs are installed in a folder of their own, with versioned links on the PATH).
+scan_deps=$(dirname "$(readlink -f "$(command -v clang-tidy)")")/clang-scan-deps
+[ -x "$scan_deps" ] || scan_deps=clang-scan-deps
 
 base=${1:-}
 if [ -z "$base" ] && git rev-parse --verify -q main >/dev/null && [ "$(git rev-parse HEAD)" != "$(git rev-parse main)" ]; then
@@ -40,11 +44,11 @@ mkdir -p "$cache"
 
 # The sources to check, each with its key: only what the build compiles has its flags in the
 # database (not the benchmark's or the fuzz project's files, nor generated ones).
-python3 - "$PWD" "$database" "$work" "$jobs" "${changed[@]}" >"$work/keys" <<'EOF'
+python3 - "$PWD" "$database" "$work" "$jobs" "$scan_deps" "${changed[@]}" >"$work/keys" <<'EOF'
 import hashlib, json, os, subprocess, sys
 
-root, database, work, jobs = sys.argv[1:5]
-changed = set(sys.argv[5:])
+root, database, work, jobs, scan_deps = sys.argv[1:6]
+changed = set(sys.argv[6:])
 root_prefix = root + "/"
 
 def relative(text):
@@ -64,7 +68,7 @@ if not entries:
 # What each source includes, as clang's preprocessor sees it with the source's flags.
 with open(os.path.join(work, "compile_commands.json"), "w") as f:
     json.dump(entries, f)
-scan = subprocess.run(["clang-scan-deps-14", "--compilation-database=" + os.path.join(
+scan = subprocess.run([scan_deps, "--compilation-database=" + os.path.join(
                           work, "compile_commands.json"), "-j", jobs, "-format=make"],
                       capture_output=True, text=True, check=True).stdout
 includes = {}

@@ -141,14 +141,16 @@ void TForm::ApplyIcon(GdkWindow* window)
 {
     // A form without an icon of its own shows the application's: the images that best fit the
     // toolkit's small and large icon sizes, small first.
-    TFormHost* host = Host();
-    if (!host || !host->Icon())
+    const TFormHost* host = Host();
+    if (!host)
         return;
-    const TIcon& icon = *host->Icon();
+    const std::optional<TIcon>& icon = host->Icon();
+    if (!icon)
+        return;
     std::vector<unsigned long> values;
     values.reserve(2 + kSmallIconSize * kSmallIconSize + 2 + kLargeIconSize * kLargeIconSize);
-    icon.AppendBestFitArgb(kSmallIconSize, values);
-    icon.AppendBestFitArgb(kLargeIconSize, values);
+    icon->AppendBestFitArgb(kSmallIconSize, values);
+    icon->AppendBestFitArgb(kLargeIconSize, values);
     SetWindowIconList(window, values);
 }
 

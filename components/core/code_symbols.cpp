@@ -19,6 +19,11 @@
 
 namespace {
 
+// The ELF structures of this machine's word size.
+using TElfHeader = ElfW(Ehdr);
+using TElfSection = ElfW(Shdr);
+using TElfSymbol = ElfW(Sym);
+
 struct TFoundSymbol
 {
     const char* name = nullptr;
@@ -40,7 +45,7 @@ public:
     TFoundSymbol Find(std::uintptr_t value) const
     {
         for (std::size_t i = 0; i < count_; ++i) {
-            const ElfW(Sym)& symbol = symbols_[i];
+            const TElfSymbol& symbol = symbols_[i];
             if (ELF64_ST_TYPE(symbol.st_info) != STT_FUNC || symbol.st_size == 0 ||
                 symbol.st_name >= namesSize_)
                 continue;
@@ -73,31 +78,31 @@ private:
         const auto within = [size](std::uint64_t offset, std::uint64_t length) {
             return offset <= size && length <= size - offset;
         };
-        if (!within(0, sizeof(ElfW(Ehdr))) || std::memcmp(image, ELFMAG, SELFMAG) != 0)
+        if (!within(0, sizeof(TElfHeader)) || std::memcmp(image, ELFMAG, SELFMAG) != 0)
             return;
-        const auto* header = reinterpret_cast<const ElfW(Ehdr)*>(image);
-        if (header->e_shentsize != sizeof(ElfW(Shdr)) ||
-            !within(header->e_shoff, std::uint64_t{header->e_shnum} * sizeof(ElfW(Shdr))))
+        const auto* header = reinterpret_cast<const TElfHeader*>(image);
+        if (header->e_shentsize != sizeof(TElfSection) ||
+            !within(header->e_shoff, std::uint64_t{header->e_shnum} * sizeof(TElfSection)))
             return;
-        const auto* sections = reinterpret_cast<const ElfW(Shdr)*>(image + header->e_shoff);
+        const auto* sections = reinterpret_cast<const TElfSection*>(image + header->e_shoff);
         for (unsigned i = 0; i < header->e_shnum; ++i) {
-            const ElfW(Shdr)& table = sections[i];
+            const TElfSection& table = sections[i];
             if (table.sh_type != SHT_SYMTAB || table.sh_link >= header->e_shnum)
                 continue;
-            const ElfW(Shdr)& strings = sections[table.sh_link];
+            const TElfSection& strings = sections[table.sh_link];
             if (!within(table.sh_offset, table.sh_size) ||
                 !within(strings.sh_offset, strings.sh_size) || strings.sh_size == 0 ||
                 image[strings.sh_offset + strings.sh_size - 1] != '\0')
                 return;
-            symbols_ = reinterpret_cast<const ElfW(Sym)*>(image + table.sh_offset);
-            count_ = table.sh_size / sizeof(ElfW(Sym));
+            symbols_ = reinterpret_cast<const TElfSymbol*>(image + table.sh_offset);
+            count_ = table.sh_size / sizeof(TElfSymbol);
             names_ = reinterpret_cast<const char*>(image + strings.sh_offset);
             namesSize_ = strings.sh_size;
             return;
         }
     }
 
-    const ElfW(Sym) * symbols_ = nullptr;
+    const TElfSymbol* symbols_ = nullptr;
     std::size_t count_ = 0;
     const char* names_ = nullptr;
     std::size_t namesSize_ = 0;

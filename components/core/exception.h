@@ -35,6 +35,8 @@ private:
 };
 
 // NOLINTBEGIN(bugprone-macro-parentheses): the arguments are names of classes.
+// Kept as written: formatters of different releases lay out a class inside a macro differently.
+// clang-format off
 #define CORVANEL_EXCEPTION_KIND(Kind, Base)                                                        \
     class Kind : public Base                                                                       \
     {                                                                                              \
@@ -42,6 +44,7 @@ private:
         using Base::Base;                                                                          \
         const char* ClassName() const override { return #Kind; }                                   \
     };
+// clang-format on
 // NOLINTEND(bugprone-macro-parentheses)
 
 // The silent kind: dropped by the failure report without a word.

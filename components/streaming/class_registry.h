@@ -6,7 +6,8 @@
 
 class TComponent;
 
-using TComponentFactory = TComponent* (*)(TComponent* owner);
+// Makes a component of one class, owned by the component it is given.
+using TComponentFactory = TComponent* (*)(TComponent*);
 
 // Makes `className` known to descriptions; a second registration of a name replaces the first.
 void RegisterComponentClass(std::string_view className, TComponentFactory factory);

@@ -99,7 +99,7 @@ public:
     {
         const std::string name = Identifier(value);
         pendingReferences_.push_back({value.place,
-                                      [=, this](TComponent* found) {
+                                      [=, this, assign = std::move(assign)](TComponent* found) {
                                           auto* typed = dynamic_cast<Component*>(found);
                                           if (!typed)
                                               Fail(value.place,

@@ -37,8 +37,11 @@ struct TFormClass
     std::vector<Method> methods;
 };
 
+// A form's member that points to a component of a class.
+template <typename Form, typename Component> using ComponentMember = Component* Form::*;
+
 template <typename Form, typename Component>
-TFormClass::Field Field(std::string name, Component* Form::*member)
+TFormClass::Field Field(std::string name, ComponentMember<Form, Component> member)
 {
     return {std::move(name), [member](TComponent& form, TComponent& component) {
                 auto* typed = dynamic_cast<Component*>(&component);

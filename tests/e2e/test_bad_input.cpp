@@ -11,9 +11,13 @@
 #include <linux/fs.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -56,13 +60,37 @@ void MakeWritableAgain(const fs::path& path)
         close(fd);
 }
 
-// A display number with no server behind it.
+// Whether a server accepts connections on the abstract socket named after a path (a zero byte,
+// then the path), where the X library connects first: a server of another root or container that
+// shares the network holds one while this file system shows nothing of it.
+bool AbstractSocketListens(const std::string& path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string name = std::string(1, '\0') + path;
+    if (name.size() > sizeof address.sun_path)
+        throw DriverError("socket name too long: " + path);
+    name.copy(address.sun_path, name.size());
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        throw DriverError("no socket");
+    const bool connected =
+        connect(fd, reinterpret_cast<const sockaddr*>(&address),
+                static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + name.size())) == 0;
+    close(fd);
+    return connected;
+}
+
+// A display number with no server behind it: no lock file, no socket file and no server on the
+// socket's abstract twin.
 std::string UnusedDisplay()
 {
-    for (int number = 90; number < 1000; ++number)
-        if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(number)) &&
-            !fs::exists("/tmp/.X" + std::to_string(number) + "-lock"))
+    for (int number = 90; number < 1000; ++number) {
+        const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
+        if (!fs::exists(path) && !fs::exists("/tmp/.X" + std::to_string(number) + "-lock") &&
+            !AbstractSocketListens(path))
             return ":" + std::to_string(number);
+    }
     throw DriverError("no free display number");
 }
 

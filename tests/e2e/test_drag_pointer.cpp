@@ -1,7 +1,7 @@
 // The pointer a drag from the list shows, under the desktop's cursor theme and size: the theme's
-// own "no drop" pointer at the size the desktop asks for, whether the desktop's settings manager
-// or the environment names them, and the program's own picture at that size where the theme has
-// no such pointer. The pointer is read back from the server as it shows it.
+// own "no drop" pointer at its size nearest to the one the desktop asks for, whether the desktop's
+// settings manager or the environment names them, and the program's own picture at that size where
+// the theme has no such pointer. The pointer is read back from the server as it shows it.
 #include "main_window.h"
 #include "xdriver.h"
 
@@ -22,7 +22,7 @@ namespace {
 using namespace main_window;
 using namespace xdriver;
 
-// The image of a cursor file (the cursor library's format) at a nominal size.
+// The image of a cursor file (the cursor library's format) that the library shows for a size.
 struct ThemeCursor
 {
     Point hotspot;
@@ -41,32 +41,38 @@ std::uint32_t Little32(const std::string& data, std::size_t at)
 
 // The file starts "Xcur", its header's length, a version and the number of entries of its table;
 // each entry gives a chunk's type, nominal size and place. An image chunk's header (nine 32-bit
-// fields) gives its width, height and hotspot, then come its pixels.
-std::optional<ThemeCursor> ReadThemeCursor(const std::filesystem::path& file, int nominalSize)
+// fields) gives its width, height and hotspot, then come its pixels. A theme has its pictures at
+// the sizes it chose: the cursor library takes the first image of the nominal size nearest to the
+// one asked for (of equally near ones the one listed first), as it is.
+std::optional<ThemeCursor> ReadThemeCursor(const std::filesystem::path& file, int size)
 {
     constexpr std::uint32_t kImageChunk = 0xfffd0002;
     const std::string data = ReadFile(file);
     if (data.compare(0, 4, "Xcur") != 0)
         throw DriverError(file.string() + " is no cursor file");
     const std::uint32_t entries = Little32(data, 12);
+    const auto distance = [size](std::uint32_t nominal) {
+        return std::abs(static_cast<long>(nominal) - size);
+    };
+    std::optional<std::size_t> nearest;
     for (std::uint32_t entry = 0; entry < entries; ++entry) {
         const std::size_t at = 16 + 12 * std::size_t{entry};
-        if (Little32(data, at) != kImageChunk ||
-            Little32(data, at + 4) != static_cast<std::uint32_t>(nominalSize))
-            continue;
-        const std::size_t chunk = Little32(data, at + 8);
-        ThemeCursor cursor;
-        cursor.image.width = static_cast<int>(Little32(data, chunk + 16));
-        cursor.image.height = static_cast<int>(Little32(data, chunk + 20));
-        cursor.hotspot = {static_cast<int>(Little32(data, chunk + 24)),
-                          static_cast<int>(Little32(data, chunk + 28))};
-        const std::size_t count =
-            static_cast<std::size_t>(cursor.image.width) * cursor.image.height;
-        for (std::size_t i = 0; i < count; ++i)
-            cursor.image.pixels.push_back(Little32(data, chunk + 36 + 4 * i));
-        return cursor;
+        if (Little32(data, at) == kImageChunk &&
+            (!nearest || distance(Little32(data, at + 4)) < distance(Little32(data, *nearest + 4))))
+            nearest = at;
     }
-    return std::nullopt;
+    if (!nearest)
+        return std::nullopt;
+    const std::size_t chunk = Little32(data, *nearest + 8);
+    ThemeCursor cursor;
+    cursor.image.width = static_cast<int>(Little32(data, chunk + 16));
+    cursor.image.height = static_cast<int>(Little32(data, chunk + 20));
+    cursor.hotspot = {static_cast<int>(Little32(data, chunk + 24)),
+                      static_cast<int>(Little32(data, chunk + 28))};
+    const std::size_t count = static_cast<std::size_t>(cursor.image.width) * cursor.image.height;
+    for (std::size_t i = 0; i < count; ++i)
+        cursor.image.pixels.push_back(Little32(data, chunk + 36 + 4 * i));
+    return cursor;
 }
 
 // The program's own picture is drawn at 32 pixels with its tip at (1, 1).
@@ -106,7 +112,7 @@ TEST_P(DragPointer, IsTheCursorThemesNoDropPointerAtTheThemesSize)
         manager.emplace(x_, given.settings);
     ProcessOptions options = Run();
     // Nothing of the cursor library's settings of the session running the tests.
-    for (const char* name : {"XCURSOR_THEME", "XCURSOR_SIZE", "XCURSOR_PATH"})
+    for (const char* name : {"XCURSOR_THEME", "XCURSOR_SIZE", "XCURSOR_PATH", "XCURSOR_RESIZED"})
         if (!given.environment.contains(name))
             options.unsetEnvironment.emplace_back(name);
     for (const auto& [name, value] : given.environment)
@@ -125,13 +131,17 @@ TEST_P(DragPointer, IsTheCursorThemesNoDropPointerAtTheThemesSize)
     x_.PressButton(MouseButton::Left);
     const CursorImage dragging = x_.WaitForCursorChange(normal.serial);
 
-    EXPECT_EQ((Size{dragging.image.width, dragging.image.height}), (Size{given.size, given.size}));
     if (given.themeFile) {
         const std::optional<ThemeCursor> expected = ReadThemeCursor(*given.themeFile, given.size);
-        ASSERT_TRUE(expected) << given.themeFile->string() << " has no image of " << given.size;
+        ASSERT_TRUE(expected) << given.themeFile->string() << " has no image";
+        EXPECT_EQ((Size{dragging.image.width, dragging.image.height}),
+                  (Size{expected->image.width, expected->image.height}))
+            << "the theme's image nearest to " << given.size;
         EXPECT_EQ(dragging.hotspot, expected->hotspot);
         EXPECT_EQ(dragging.image.pixels, expected->image.pixels) << "the theme's picture";
     } else {
+        EXPECT_EQ((Size{dragging.image.width, dragging.image.height}),
+                  (Size{given.size, given.size}));
         const int tip = (2 * kOwnTip * given.size + kOwnPictureSize) / (2 * kOwnPictureSize);
         EXPECT_EQ(dragging.hotspot, (Point{tip, tip}));
         EXPECT_TRUE(HasSignRed(dragging.image)) << "the program's no-entry sign";

@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <optional>
 #include <ostream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -92,7 +94,34 @@ struct ThemeCase
     const char* name;
     // The resource file that selects the theme.
     const char* resources;
+    // The installed theme that it includes, if any.
+    const char* theme = nullptr;
 };
+
+const std::filesystem::path kThemes = "/usr/share/themes";
+
+// The drawing engines that an installed theme's resource files name and that the toolkit has no
+// module of: newer releases no longer ship every engine.
+std::vector<std::string> MissingEngines(const char* theme)
+{
+    const std::regex engine(R"rc(engine\s*"([^"]+)")rc");
+    std::vector<std::string> missing;
+    for (const auto& file :
+         std::filesystem::recursive_directory_iterator(kThemes / theme / "gtk-2.0")) {
+        if (file.path().filename() != "gtkrc" && file.path().extension() != ".rc")
+            continue;
+        const std::string text = ReadFile(file.path());
+        for (std::sregex_iterator found(text.begin(), text.end(), engine), end; found != end;
+             ++found) {
+            const std::string name = (*found)[1];
+            if (!std::filesystem::exists(std::filesystem::path(CORVANEL_GTK_ENGINES_DIR) /
+                                         ("lib" + name + ".so")) &&
+                std::find(missing.begin(), missing.end(), name) == missing.end())
+                missing.push_back(name);
+        }
+    }
+    return missing;
+}
 
 void PrintTo(const ThemeCase& given, std::ostream* out)
 {
@@ -206,6 +235,16 @@ class Themes : public ThemedWindowTest, public testing::WithParamInterface<Theme
 
 TEST_P(Themes, ButtonsShowTheThemesToolButtonBoxAndReadableCaptionsInTheThemesFont)
 {
+    if (const char* theme = GetParam().theme) {
+        if (!std::filesystem::exists(kThemes / theme / "gtk-2.0"))
+            GTEST_SKIP() << "The theme " << theme << " is not installed for this toolkit (no "
+                         << (kThemes / theme / "gtk-2.0").string() << ")";
+        const std::vector<std::string> missing = MissingEngines(theme);
+        if (!missing.empty())
+            GTEST_SKIP() << "The theme " << theme << " draws with the engine " << missing.front()
+                         << ", which is not installed (no module in " CORVANEL_GTK_ENGINES_DIR
+                         << ")";
+    }
     const Image oracle = OracleImage(GetParam().resources);
     Process program(Themed(Run(), GetParam().resources));
     const WindowId window = WaitForMainWindow(program);
@@ -256,7 +295,7 @@ TEST_P(Themes, ButtonsShowTheThemesToolButtonBoxAndReadableCaptionsInTheThemesFo
 
 std::string Theme(const char* name)
 {
-    return std::string("include \"/usr/share/themes/") + name + "/gtk-2.0/gtkrc\"\n";
+    return "include \"" + (kThemes / name / "gtk-2.0/gtkrc").string() + "\"\n";
 }
 
 const std::string kClearlooks = Theme("Clearlooks");
@@ -276,20 +315,21 @@ const std::string kMissingEngine =
     "\"#f0f0f0\" }\nwidget_class \"*\" style \"gone\"\n";
 const std::string kGarbage = "style \"half { bg[PRELIGHT = #zz\n}}} widget_class * ()\n\x01\x7f";
 
-INSTANTIATE_TEST_SUITE_P(Themes, Themes,
-                         testing::Values(ThemeCase{"Default", ""},
-                                         ThemeCase{"Clearlooks", kClearlooks.c_str()},
-                                         ThemeCase{"Redmond", kRedmond.c_str()},
-                                         ThemeCase{"Industrial", kIndustrial.c_str()},
-                                         ThemeCase{"Adwaita", kAdwaita.c_str()},
-                                         ThemeCase{"AdwaitaDark", kAdwaitaDark.c_str()},
-                                         ThemeCase{"ArcDark", kArcDark.c_str()},
-                                         ThemeCase{"Greybird", kGreybird.c_str()},
-                                         ThemeCase{"SerifItalicFont", kSerifItalic.c_str()},
-                                         ThemeCase{"AdwaitaDarkInSerifItalic", kDarkSerif.c_str()},
-                                         ThemeCase{"MissingEngine", kMissingEngine.c_str()},
-                                         ThemeCase{"GarbageResourceFile", kGarbage.c_str()}),
-                         [](const auto& instance) { return std::string(instance.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Themes, Themes,
+    testing::Values(ThemeCase{"Default", ""},
+                    ThemeCase{"Clearlooks", kClearlooks.c_str(), "Clearlooks"},
+                    ThemeCase{"Redmond", kRedmond.c_str(), "Redmond"},
+                    ThemeCase{"Industrial", kIndustrial.c_str(), "Industrial"},
+                    ThemeCase{"Adwaita", kAdwaita.c_str(), "Adwaita"},
+                    ThemeCase{"AdwaitaDark", kAdwaitaDark.c_str(), "Adwaita-dark"},
+                    ThemeCase{"ArcDark", kArcDark.c_str(), "Arc-Dark"},
+                    ThemeCase{"Greybird", kGreybird.c_str(), "Greybird"},
+                    ThemeCase{"SerifItalicFont", kSerifItalic.c_str()},
+                    ThemeCase{"AdwaitaDarkInSerifItalic", kDarkSerif.c_str(), "Adwaita-dark"},
+                    ThemeCase{"MissingEngine", kMissingEngine.c_str()},
+                    ThemeCase{"GarbageResourceFile", kGarbage.c_str()}),
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(ThemedWindowTest, ButtonsFollowAThemeChangeWhileRunning)
 {

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Builds and tests Corvanel in a fresh root file system of a Debian release, as a newcomer on a
+# minimal installation of it does: the root (mmdebstrap's minbase: the essential packages and apt)
+# gets git and make as README says, clones the committed sources and runs `make test`, which
+# installs the rest, builds, and runs every test under a private X server inside the root.
+# Usage: scripts/test-in-root.sh bookworm|trixie|sid [root folder]
+#        (default /var/tmp/corvanel-<release>; made anew each time, kept afterwards to look into:
+#        chroot into it, the clone is /root/corvanel). JOBS sets the build's and tests' job count.
+# Needs root, mmdebstrap and the Debian archive; the output goes to the terminal and to
+# <root folder>.log. Exits with make test's status.
+set -euo pipefail
+release=${1:?usage: scripts/test-in-root.sh bookworm|trixie|sid [root folder]}
+source=$(cd "$(dirname "$0")/.." && pwd)
+root=$(realpath -m "${2:-/var/tmp/corvanel-$release}")
+mirror=${MIRROR:-http://deb.debian.org/debian}
+jobs=${JOBS:-$(nproc)}
+
+mounts=()
+cleanup() {
+  for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do umount "${mounts[i]}" || true; done
+}
+trap cleanup EXIT
+bind() {
+  mkdir -p "$2"
+  mount --bind "$1" "$2"
+  mounts+=("$2")
+}
+
+# A root left by an earlier run is taken apart only once nothing is mounted in it any more.
+if [ -e "$root" ]; then
+  if grep -q " $root/" /proc/mounts; then
+    echo "Something is still mounted inside $root: not removing it" >&2
+    exit 1
+  fi
+  rm -rf "$root"
+fi
+# The archive's signed lists of the unstable release are valid for a week only; a machine whose
+# clock runs ahead would refuse them.
+mmdebstrap --variant=minbase --aptopt='Acquire::Check-Valid-Until "false"' \
+  "$release" "$root" "deb $mirror $release main"
+
+# The committed sources, as a clone of the repository has them.
+git -C "$source" bundle create "$root/root/corvanel.bundle" HEAD
+# Name resolution for apt inside the root; no service a package installs starts there.
+cp /etc/resolv.conf "$root/etc/resolv.conf"
+printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
+chmod +x "$root/usr/sbin/policy-rc.d"
+
+bind /proc "$root/proc"
+bind /sys "$root/sys"
+bind /dev "$root/dev"
+bind /dev/pts "$root/dev/pts"
+bind /dev/shm "$root/dev/shm"
+
+set +e
+chroot "$root" env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+  HOME=/root TERM="${TERM:-dumb}" JOBS="$jobs" sh -c '
+    set -e
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq git make
+    cd /root
+    git -c advice.detachedHead=false clone -q corvanel.bundle corvanel
+    cd corvanel
+    git log -1 --format="Testing %h %s"
+    make test JOBS="$JOBS"' 2>&1 | tee "$root.log"
+status=${PIPESTATUS[0]}
+set -e
+echo "make test in a fresh $release root: exit status $status (log: $root.log)"
+exit "$status"

@@ -123,9 +123,7 @@ int Main(int argc, char** argv)
     dprintf(lock, "%10s\n", owner.c_str());
     close(lock);
 
-    struct sigaction stop
-    {
-    };
+    struct sigaction stop = {};
     stop.sa_handler = RequestStop;
     sigaction(SIGTERM, &stop, nullptr);
     sigaction(SIGINT, &stop, nullptr);

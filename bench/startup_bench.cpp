@@ -953,9 +953,10 @@ enum class Budget
 // One figure of a run record, in `unit` once divided by `scale`.
 template <typename Record> struct Metric
 {
+    using Figure = double Record::*;
     const char* name;
     const char* unit;
-    double Record::*field;
+    Figure field;
     double scale;
     Budget budget;
     double limit;

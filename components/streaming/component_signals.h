@@ -43,16 +43,18 @@ struct SignalMethod<Result (Target::*)(Args...)>
     }
 };
 
+// The component a method of which handles a signal.
+template <auto Method> using SignalTarget = typename SignalMethod<decltype(Method)>::TargetType;
+
 } // namespace component_signal_detail
 
 // Connects `signal` of `instance` to Method of `target`, a component, which holds the connection
 // and cuts it when it is destroyed (TComponent::HoldConnection). For signals with a result,
 // Fallback is the value returned when the method fails.
 template <auto Method, auto Fallback = guarded_detail::NoFallback{}>
-gulong
-ConnectSignal(gpointer instance, const char* signal,
-              typename component_signal_detail::SignalMethod<decltype(Method)>::TargetType* target,
-              GConnectFlags flags = GConnectFlags(0))
+gulong ConnectSignal(gpointer instance, const char* signal,
+                     component_signal_detail::SignalTarget<Method>* target,
+                     GConnectFlags flags = GConnectFlags(0))
 {
     using Traits = component_signal_detail::SignalMethod<decltype(Method)>;
     const gulong handler = g_signal_connect_data(

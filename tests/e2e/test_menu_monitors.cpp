@@ -202,27 +202,33 @@ struct Spot
     Point (*on)(const Rect& monitor);
 };
 
+Point NearTheBottom(const Rect& m)
+{
+    return Point{m.x + m.width / 3, Bottom(m) - 10};
+}
+Point NearTheRightEdge(const Rect& m)
+{
+    return Point{Right(m) - 10, m.y + m.height / 3};
+}
+Point InTheBottomRightCorner(const Rect& m)
+{
+    return Point{Right(m) - 1, Bottom(m) - 1};
+}
+Point OnTheLeftEdge(const Rect& m)
+{
+    return Point{m.x, m.y + m.height / 2};
+}
+Point OnTheTopEdge(const Rect& m)
+{
+    return Point{m.x + m.width / 2, m.y};
+}
+
 const Spot kSpots[] = {
-    {"near the bottom",
-     [](const Rect& m) {
-         return Point{m.x + m.width / 3, Bottom(m) - 10};
-     }},
-    {"near the right edge",
-     [](const Rect& m) {
-         return Point{Right(m) - 10, m.y + m.height / 3};
-     }},
-    {"in the bottom-right corner",
-     [](const Rect& m) {
-         return Point{Right(m) - 1, Bottom(m) - 1};
-     }},
-    {"on the left edge",
-     [](const Rect& m) {
-         return Point{m.x, m.y + m.height / 2};
-     }},
-    {"on the top edge",
-     [](const Rect& m) {
-         return Point{m.x + m.width / 2, m.y};
-     }},
+    {"near the bottom", NearTheBottom},
+    {"near the right edge", NearTheRightEdge},
+    {"in the bottom-right corner", InTheBottomRightCorner},
+    {"on the left edge", OnTheLeftEdge},
+    {"on the top edge", OnTheTopEdge},
 };
 
 class RightPress : public MenuOnMonitors, public testing::WithParamInterface<Layout>
@@ -264,19 +270,19 @@ void PrintTo(const KeyCase& given, std::ostream* out)
     *out << given.name;
 }
 
+Point LowOnTheLeft(const Rect& m)
+{
+    return Point{m.x + 100, Bottom(m) - 20};
+}
+Point HighOnTheRight(const Rect& m)
+{
+    return Point{Right(m) - 30, m.y + 300};
+}
+
 const KeyCase kKeyCases[] = {
-    {"NearTheBottomOfTheSmallerOfTwo", &kTwoMonitors, 1,
-     [](const Rect& m) {
-         return Point{m.x + 100, Bottom(m) - 20};
-     }},
-    {"NearTheBottomOfALoweredOne", &kThreeMonitors, 2,
-     [](const Rect& m) {
-         return Point{m.x + 100, Bottom(m) - 20};
-     }},
-    {"NearTheRightEdgeOfALoweredOne", &kThreeMonitors, 0,
-     [](const Rect& m) {
-         return Point{Right(m) - 30, m.y + 300};
-     }},
+    {"NearTheBottomOfTheSmallerOfTwo", &kTwoMonitors, 1, LowOnTheLeft},
+    {"NearTheBottomOfALoweredOne", &kThreeMonitors, 2, LowOnTheLeft},
+    {"NearTheRightEdgeOfALoweredOne", &kThreeMonitors, 0, HighOnTheRight},
 };
 
 class MenuKey : public MenuOnMonitors, public testing::WithParamInterface<KeyCase>

@@ -84,16 +84,7 @@ fi
 mkdir -p "$root$(dirname "$root")"
 [ -e "$root$root" ] || ln -s / "$root$root"
 
-mounts=()
-cleanup() {
-  for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do umount "${mounts[i]}" || true; done
-}
-trap cleanup EXIT
-bind() {
-  mkdir -p "$2"
-  mount --bind "$1" "$2"
-  mounts+=("$2")
-}
+source "$(dirname "$0")/bind-mounts.sh"
 # The X server is reached through its abstract socket, which a chroot does not hide.
 bind "$source" "$root/src"
 bind /proc "$root/proc"

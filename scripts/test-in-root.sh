@@ -15,16 +15,7 @@ root=$(realpath -m "${2:-/var/tmp/corvanel-$release}")
 mirror=${MIRROR:-http://deb.debian.org/debian}
 jobs=${JOBS:-$(nproc)}
 
-mounts=()
-cleanup() {
-  for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do umount "${mounts[i]}" || true; done
-}
-trap cleanup EXIT
-bind() {
-  mkdir -p "$2"
-  mount --bind "$1" "$2"
-  mounts+=("$2")
-}
+source "$(dirname "$0")/bind-mounts.sh"
 
 # A root left by an earlier run is taken apart only once nothing is mounted in it any more.
 if [ -e "$root" ]; then

@@ -40,10 +40,13 @@ public:
 private:
     std::uintptr_t enclosing_;
     // One per thread: a fault on a thread of the toolkit's own (the font configuration's) while
-    // this one is inside a boundary keeps its default action. Initial-exec, as the executable's
-    // own thread-local data is: the fault handler reads it without a call that could allocate.
+    // this one is inside a boundary keeps its default action. Local-exec, since the layer is only
+    // ever linked into executables: the fault handler reads it at a fixed offset from the thread
+    // pointer, without a call that could allocate. (Initial-exec code, once the linker rewrites
+    // its add into a lea, leaves the undefined-behaviour sanitizer's null check reading stale
+    // flags.)
     static constinit inline thread_local std::atomic<std::uintptr_t> innermost_
-        [[gnu::tls_model("initial-exec")]]{0};
+        [[gnu::tls_model("local-exec")]]{0};
 };
 
 // Hands a failure caught at the toolkit boundary to the failure sink. With no sink installed the

@@ -44,9 +44,15 @@ install_missing() {
     --no-install-recommends "${missing[@]}" >/dev/null
 }
 
+# This machine's own architecture is compiled against its own C library headers. Its cross
+# package is not installed: the host compiler searches /usr/<triple>/include where it exists, so
+# that package would change what every later native build of the machine compiles against.
+native=$(dpkg --print-architecture)
+native_headers=/usr/include/$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 packages=(clang)
 for entry in "${arches[@]}"; do
-  [ "${entry%%:*}" = loong64 ] || packages+=("libc6-dev-${entry%%:*}-cross")
+  arch=${entry%%:*}
+  [ "$arch" = loong64 ] || [ "$arch" = "$native" ] || packages+=("libc6-dev-$arch-cross")
 done
 install_missing "${packages[@]}"
 
@@ -69,12 +75,15 @@ using ::uintptr_t;
 }
 EOF
 
-# compile <clang> <target triple> <headers folder> <source folder> <shim folder>
+# compile <clang> <target triple> <headers folders, colon-separated> <source folder> <shim folder>
 compile() {
-  local resource
+  local resource folder
+  local headers=()
   resource=$("$1" -print-resource-dir)
+  IFS=: read -ra folders <<<"$3"
+  for folder in "${folders[@]}"; do headers+=(-isystem "$folder"); done
   "$1" --target="$2" -std=c++20 -x c++ -Wall -Wextra -Werror -O2 -nostdinc \
-    -isystem "$5" -isystem "$resource/include" -isystem "$3" -I "$4" \
+    -isystem "$5" -isystem "$resource/include" "${headers[@]}" -I "$4" \
     -c "$4/$file" -o /dev/null
 }
 
@@ -85,7 +94,9 @@ for entry in "${arches[@]}"; do
   if [ "$arch" = loong64 ] && [ "$loong64_here" = false ]; then
     continue
   fi
-  if compile clang "$triple" "/usr/$triple/include" "$source" "$work/shim"; then
+  headers=/usr/$triple/include
+  [ "$arch" = "$native" ] && headers=$native_headers:/usr/include
+  if compile clang "$triple" "$headers" "$source" "$work/shim"; then
     echo "faulting instruction: $arch compiled"
   else
     failed+=("$arch")

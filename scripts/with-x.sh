@@ -40,4 +40,10 @@ set +e
 "$@"
 status=$?
 set -e
+# A failure that involves the window manager is easier to read with its state and what it said.
+if [ "$status" -ne 0 ]; then
+  echo "with-x: exit status $status; the window manager, openbox:" >&2
+  ps -o pid=,stat=,time=,wchan:32= -p "$wm_pid" >&2 || echo "  no longer running" >&2
+  sed 's/^/  /' "$work/wm.log" >&2
+fi
 exit $status

@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+// After the test library, whose names Xlib's macros (None, Bool) would replace.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
+
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <utility>
 
@@ -24,7 +31,100 @@ gboolean RunIdleAction(gpointer data)
     return FALSE;
 }
 
+// The first 32-bit item of a window's property, if it has one.
+std::optional<unsigned long> CardinalProperty(Display* display, Window window, const char* name,
+                                              Atom type)
+{
+    Atom actualType = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const Atom property = XInternAtom(display, name, False);
+    if (XGetWindowProperty(display, window, property, 0, 1, False, type, &actualType, &format,
+                           &count, &after, &data) != Success)
+        return std::nullopt;
+    const std::unique_ptr<unsigned char, int (*)(void*)> owned(data, XFree);
+    if (actualType != type || format != 32 || count < 1)
+        return std::nullopt;
+    return *reinterpret_cast<unsigned long*>(data);
+}
+
+std::string OptionalText(const std::optional<unsigned long>& value)
+{
+    return value ? std::to_string(*value) : std::string("none");
+}
+
+const char* MapStateName(int state)
+{
+    switch (state) {
+    case IsViewable:
+        return "viewable";
+    case IsUnviewable:
+        return "mapped, unviewable";
+    default:
+        return "unmapped";
+    }
+}
+
 } // namespace
+
+std::string DescribeWindowManagement(GtkWidget* toplevel)
+{
+    GdkWindow* gdkWindow = gtk_widget_get_window(toplevel);
+    if (!gdkWindow)
+        return "the window is not realised";
+    Display* display = GDK_WINDOW_XDISPLAY(gdkWindow);
+    const Window window = GDK_WINDOW_XID(gdkWindow);
+    const Window rootWindow = DefaultRootWindow(display);
+    std::ostringstream out;
+    gdk_error_trap_push();
+
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, window, &attributes))
+        out << "X map state: " << MapStateName(attributes.map_state);
+    Window root = None;
+    Window parent = None;
+    Window* children = nullptr;
+    unsigned int childCount = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &childCount)) {
+        XFree(children);
+        out << (parent == rootWindow ? "; not reparented" : "; reparented into a frame");
+    }
+    const Atom wmState = XInternAtom(display, "WM_STATE", False);
+    const auto state = CardinalProperty(display, window, "WM_STATE", wmState);
+    const auto desktop = CardinalProperty(display, window, "_NET_WM_DESKTOP", XA_CARDINAL);
+    const auto current = CardinalProperty(display, rootWindow, "_NET_CURRENT_DESKTOP", XA_CARDINAL);
+    const auto showing = CardinalProperty(display, rootWindow, "_NET_SHOWING_DESKTOP", XA_CARDINAL);
+    out << "; WM_STATE " << OptionalText(state) << "; desktop " << OptionalText(desktop)
+        << " of current " << OptionalText(current) << "; showing the desktop "
+        << OptionalText(showing);
+    const auto manager =
+        CardinalProperty(display, rootWindow, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
+    XWindowAttributes managerAttributes{};
+    if (!manager)
+        out << "; no window manager";
+    else if (!XGetWindowAttributes(display, *manager, &managerAttributes))
+        out << "; the window manager's window is gone";
+
+    // Asked on a connection of its own, which holds nothing itself.
+    Display* otherDisplay = XOpenDisplay(DisplayString(display));
+    const std::unique_ptr<Display, int (*)(Display*)> other(otherDisplay, XCloseDisplay);
+    if (other) {
+        const Window otherRoot = DefaultRootWindow(other.get());
+        const int pointer = XGrabPointer(other.get(), otherRoot, False, 0, GrabModeAsync,
+                                         GrabModeAsync, None, None, CurrentTime);
+        XUngrabPointer(other.get(), CurrentTime);
+        const int keyboard =
+            XGrabKeyboard(other.get(), otherRoot, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+        XUngrabKeyboard(other.get(), CurrentTime);
+        XSync(other.get(), False);
+        out << "; pointer " << (pointer == GrabSuccess ? "free" : "held by a client")
+            << "; keyboard " << (keyboard == GrabSuccess ? "free" : "held by a client");
+    }
+    gdk_error_trap_pop();
+    return out.str();
+}
 
 void RunUntil(const std::function<bool()>& done, const std::string& what)
 {

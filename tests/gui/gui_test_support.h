@@ -10,6 +10,11 @@
 // deadline. Blocks in the toolkit's wait between events: no fixed sleeps.
 void RunUntil(const std::function<bool()>& done, const std::string& what);
 
+// What the X server and the window manager say of a toplevel window: whether it is mapped and
+// reparented, its WM_STATE and desktop, which manager runs, and whether another client holds
+// the pointer or keyboard. Added to the failure of a wait for the window to appear.
+std::string DescribeWindowManagement(GtkWidget* toplevel);
+
 // Runs `action` from the toolkit's loop as soon as it is idle: for code that must act while a
 // modal loop (such as a dialog's) is running.
 void WhenIdle(std::function<void()> action);

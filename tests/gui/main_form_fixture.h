@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <stdexcept>
+#include <string>
 
 inline void PrintTo(const TRect& rect, std::ostream* out)
 {
@@ -47,7 +49,12 @@ protected:
         bool shown = false;
         const gulong handler =
             g_signal_connect(frmMain->Handle(), "map-event", G_CALLBACK(NoteMapped), &shown);
-        RunUntil([&] { return shown; }, "the window on screen");
+        try {
+            RunUntil([&] { return shown; }, "the window on screen");
+        } catch (const std::runtime_error& late) {
+            throw std::runtime_error(std::string(late.what()) + " (" +
+                                     DescribeWindowManagement(frmMain->Handle()) + ")");
+        }
         g_signal_handler_disconnect(frmMain->Handle(), handler);
     }
 

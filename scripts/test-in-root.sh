@@ -2,14 +2,21 @@
 # Builds and tests Corvanel in a fresh root file system of a Debian release, as a newcomer on a
 # minimal installation of it does: the root (mmdebstrap's minbase: the essential packages and apt)
 # gets git and make as README says, clones the committed sources and runs `make test`, which
-# installs the rest, builds, and runs every test under a private X server inside the root.
-# Usage: scripts/test-in-root.sh bookworm|trixie|sid [root folder]
+# installs the rest, builds, and runs every test under a private X server inside the root. With
+# --ci it runs the whole of CI (.ci/run) there instead: formatting, clang-tidy, the sanitized and
+# fuzzing runs and the architectures' compiles with that release's tools.
+# Usage: scripts/test-in-root.sh [--ci] bookworm|trixie|sid [root folder]
 #        (default /var/tmp/corvanel-<release>; made anew each time, kept afterwards to look into:
 #        chroot into it, the clone is /root/corvanel). JOBS sets the build's and tests' job count.
 # Needs root, mmdebstrap and the Debian archive; the output goes to the terminal and to
-# <root folder>.log. Exits with make test's status.
+# <root folder>.log. Exits with make test's (or CI's) status.
 set -euo pipefail
-release=${1:?usage: scripts/test-in-root.sh bookworm|trixie|sid [root folder]}
+command='make test JOBS="$JOBS"'
+if [ "${1:-}" = --ci ]; then
+  command='CI=true bash .ci/run'
+  shift
+fi
+release=${1:?usage: scripts/test-in-root.sh [--ci] bookworm|trixie|sid [root folder]}
 source=$(cd "$(dirname "$0")/.." && pwd)
 root=$(realpath -m "${2:-/var/tmp/corvanel-$release}")
 mirror=${MIRROR:-http://deb.debian.org/debian}
@@ -53,8 +60,8 @@ chroot "$root" env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sb
     git -c advice.detachedHead=false clone -q corvanel.bundle corvanel
     cd corvanel
     git log -1 --format="Testing %h %s"
-    make test JOBS="$JOBS"' 2>&1 | tee "$root.log"
+    '"$command" 2>&1 | tee "$root.log"
 status=${PIPESTATUS[0]}
 set -e
-echo "make test in a fresh $release root: exit status $status (log: $root.log)"
+echo "$command in a fresh $release root: exit status $status (log: $root.log)"
 exit "$status"

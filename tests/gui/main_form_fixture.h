@@ -11,11 +11,16 @@
 
 #include <ostream>
 
+// Beside the rectangle's type, where the test framework's printer finds it.
+namespace components {
+
 inline void PrintTo(const TRect& rect, std::ostream* out)
 {
     *out << "(" << rect.left << ", " << rect.top << ", " << rect.width << " x " << rect.height
          << ")";
 }
+
+} // namespace components
 
 // A fresh application object for each test, initialised.
 class ApplicationTest : public testing::Test
@@ -23,8 +28,8 @@ class ApplicationTest : public testing::Test
 protected:
     void SetUp() override
     {
-        Application = new TApplication(nullptr);
-        Application->Initialize();
+        components::Application = new components::TApplication(nullptr);
+        components::Application->Initialize();
     }
 
     void TearDown() override { DestroyApplication(); }
@@ -32,8 +37,8 @@ protected:
     // The application goes with its forms.
     static void DestroyApplication()
     {
-        delete Application;
-        Application = nullptr;
+        delete components::Application;
+        components::Application = nullptr;
         frmMain = nullptr;
     }
 
@@ -42,7 +47,7 @@ protected:
     // later, and only the X server's map notice says it has.
     static void ShowMainForm()
     {
-        Application->CreateForm(frmMain);
+        components::Application->CreateForm(frmMain);
         frmMain->Show();
         bool shown = false;
         const gulong handler =

@@ -3,7 +3,6 @@
 using components::Field;
 using components::Method;
 using components::TFormClass;
-using components::TObject;
 using components::TShiftState;
 using components::TWord;
 using components::VK_ESCAPE;

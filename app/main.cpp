@@ -3,6 +3,10 @@
 #include "components/runtime/application.h"
 #include "components/runtime/program.h"
 
+using components::Application;
+using components::RequireDerivedFormResource;
+using components::RunProgram;
+
 int main(int argc, char* argv[])
 {
     return RunProgram(argc, argv, [] {

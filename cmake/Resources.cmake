@@ -93,8 +93,8 @@ function(corvanel_add_resource_bundle target)
     "#include \"components/streaming/resources.h\"\n\n"
     "asm(R\"bundle(\n  .section .resources.${target},\"a\",@progbits\n${assembly}  .previous\n)bundle\");\n\n"
     "extern \"C\" {\n${declarations}}\n\n"
-    "namespace {\n\nconstexpr TResourceEntry kEntries[] = {\n${table}};\n\n"
-    "[[maybe_unused]] const bool registered = RegisterResourceBundle(kEntries);\n\n"
+    "namespace {\n\nconstexpr components::TResourceEntry kEntries[] = {\n${table}};\n\n"
+    "[[maybe_unused]] const bool registered = components::RegisterResourceBundle(kEntries);\n\n"
     "} // namespace\n")
   configure_file(${source}.in ${source} COPYONLY)
   # The assembler reads the files, so the object is rebuilt when any of them changes.

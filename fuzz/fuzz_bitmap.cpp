@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <span>
 
+using namespace components;
+
 namespace {
 
 void CutIntoCells(const TRgbaImage& picture)

@@ -10,6 +10,8 @@
 #include <span>
 #include <vector>
 
+using namespace components;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::span<const std::uint8_t> bytes(data, size);

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <span>
 
+using namespace components;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     try {

@@ -26,6 +26,8 @@
 #include <string_view>
 #include <vector>
 
+using namespace components;
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;

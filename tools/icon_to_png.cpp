@@ -17,6 +17,8 @@
 #include <string>
 #include <string_view>
 
+using namespace components;
+
 namespace {
 
 int ParseSize(std::string_view text)

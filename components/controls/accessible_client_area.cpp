@@ -6,6 +6,8 @@
 #include "components/core/guarded_call.h"
 #include "components/core/object_ref.h"
 
+namespace components {
+
 namespace {
 
 // What the client area inherits, handed out while no accessibility module is loaded.
@@ -402,3 +404,5 @@ void InstallClientAreaAccessible(GtkWidgetClass* widgetClass)
     accessibleBaseWidgetType = g_type_parent(G_TYPE_FROM_CLASS(widgetClass));
     widgetClass->get_accessible = GuardedClassFunction<ClientAreaGetAccessible, nullptr>;
 }
+
+} // namespace components

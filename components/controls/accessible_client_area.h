@@ -10,5 +10,9 @@
 
 #include <gtk/gtk.h>
 
+namespace components {
+
 // Makes `widgetClass` (the client area's class) hand out the accessible described above.
 void InstallClientAreaAccessible(GtkWidgetClass* widgetClass);
+
+} // namespace components

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace components {
+
 GtkStyle* TAttachedStyle::For(GtkStyle* source, GdkWindow* window)
 {
     // A destroyed window (its widget unrealised) may be followed by a new one for the same
@@ -28,3 +30,5 @@ void TAttachedStyle::Release()
     source_.Reset();
     window_.Reset();
 }
+
+} // namespace components

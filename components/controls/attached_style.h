@@ -7,6 +7,8 @@
 
 #include <gtk/gtk.h>
 
+namespace components {
+
 class TAttachedStyle
 {
 public:
@@ -29,3 +31,5 @@ private:
     // One reference of our own and one attachment.
     GtkStyle* attached_ = nullptr;
 };
+
+} // namespace components

@@ -4,6 +4,8 @@
 #include "components/controls/win_control.h"
 #include "components/core/guarded_call.h"
 
+namespace components {
+
 namespace {
 
 struct ClientArea
@@ -85,3 +87,5 @@ TWinControl* ClientAreaHost(GtkWidget* clientArea)
 {
     return AsClientArea(clientArea)->host;
 }
+
+} // namespace components

@@ -6,6 +6,8 @@
 
 #include <gtk/gtk.h>
 
+namespace components {
+
 class TWinControl;
 
 GtkWidget* ClientAreaNew(TWinControl* host);
@@ -13,3 +15,5 @@ GtkWidget* ClientAreaNew(TWinControl* host);
 void ClientAreaDetach(GtkWidget* clientArea);
 // The control whose client this is; nullptr once detached.
 TWinControl* ClientAreaHost(GtkWidget* clientArea);
+
+} // namespace components

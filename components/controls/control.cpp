@@ -7,6 +7,8 @@
 
 #include <climits>
 
+namespace components {
+
 TControl::TControl(TComponent* owner) : TComponent(owner) {}
 
 TControl::~TControl()
@@ -95,3 +97,5 @@ bool TControl::ReadDesignedBounds(const TDescriptionProperty& property, TDescrip
         return false;
     return true;
 }
+
+} // namespace components

@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace components {
+
 class TGraphicControl;
 class TWinControl;
 class TPopupMenu;
@@ -56,3 +58,5 @@ private:
     bool enabled_ = true;
     TPopupMenu* popupMenu_ = nullptr;
 };
+
+} // namespace components

@@ -6,6 +6,8 @@
 #include "components/pictures/image_list.h"
 #include "components/streaming/class_registry.h"
 
+namespace components {
+
 void RegisterControlClasses()
 {
     static const bool registered = [] {
@@ -18,3 +20,5 @@ void RegisterControlClasses()
     }();
     (void)registered;
 }
+
+} // namespace components

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace components {
+
 namespace {
 
 // The names cursor themes give the shape, the drag-and-drop one first, then its older name and
@@ -191,3 +193,5 @@ void FreeCursors()
 {
     Forget(noDrop);
 }
+
+} // namespace components

@@ -17,6 +17,8 @@
 #include <climits>
 #include <utility>
 
+namespace components {
+
 bool RequireDerivedFormResource = false;
 
 namespace {
@@ -354,3 +356,5 @@ void TForm::PressLost()
         target->MouseCaptureLost();
     }
 }
+
+} // namespace components

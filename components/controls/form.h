@@ -7,6 +7,8 @@
 
 #include <optional>
 
+namespace components {
+
 enum TPosition
 {
     poDesigned,
@@ -103,3 +105,5 @@ private:
     TGraphicControl* hotControl_ = nullptr;
     TGraphicControl* pressedControl_ = nullptr;
 };
+
+} // namespace components

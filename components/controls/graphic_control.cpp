@@ -2,6 +2,8 @@
 
 #include "components/controls/win_control.h"
 
+namespace components {
+
 TGraphicControl::TGraphicControl(TComponent* owner) : TControl(owner) {}
 
 void TGraphicControl::Invalidate()
@@ -17,3 +19,5 @@ void TGraphicControl::BoundsChanged(const TRect& previous)
     Parent()->InvalidateArea(previous);
     Parent()->InvalidateArea(BoundsRect());
 }
+
+} // namespace components

@@ -6,6 +6,8 @@
 
 #include <gtk/gtk.h>
 
+namespace components {
+
 class TGraphicControl : public TControl
 {
 public:
@@ -42,3 +44,5 @@ public:
 protected:
     void BoundsChanged(const TRect& previous) override;
 };
+
+} // namespace components

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <functional>
 
+namespace components {
+
 using TWord = std::uint16_t;
 
 // Modifiers held when a key event arrives. Lock keys and mouse buttons never enter the set.
@@ -51,3 +53,5 @@ constexpr TWord VK_SCROLL = 145;
 
 // The handler consumes the key by setting it to 0.
 using TKeyEvent = std::function<void(TObject* sender, TWord& key, TShiftState shift)>;
+
+} // namespace components

@@ -7,6 +7,8 @@
 
 #include <iterator>
 
+namespace components {
+
 TWord VirtualKeyOf(guint keyval)
 {
     if (keyval >= GDK_a && keyval <= GDK_z)
@@ -186,3 +188,5 @@ void PrepareKeyboardAfterPainting(GdkWindow* window)
     g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, PrepareKeyboardWhenIdle, g_object_ref(window),
                     g_object_unref);
 }
+
+} // namespace components

@@ -5,6 +5,8 @@
 
 #include <gdk/gdk.h>
 
+namespace components {
+
 // The virtual key code of a toolkit key value; 0 for keys without one.
 TWord VirtualKeyOf(guint keyval);
 
@@ -25,3 +27,5 @@ void NoteKeyFocusLeft();
 // of supported hints and the atoms both name), so that a user's first key costs no waits for the
 // server. Done when the toolkit has nothing more pending, after the paint, never on a timer.
 void PrepareKeyboardAfterPainting(GdkWindow* window);
+
+} // namespace components

@@ -10,6 +10,8 @@
 
 #include <gdk/gdkkeysyms.h>
 
+namespace components {
+
 namespace {
 
 float AlignmentFraction(TAlignment alignment)
@@ -331,3 +333,5 @@ void TListView::EndDrag(guint32 time)
     if (treeView_)
         gdk_display_pointer_ungrab(gtk_widget_get_display(treeView_), time);
 }
+
+} // namespace components

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace components {
+
 class TImageList;
 class TPopupMenu;
 
@@ -108,3 +110,5 @@ private:
     // When the drag last grabbed the pointer.
     guint32 dragGrabTime_ = GDK_CURRENT_TIME;
 };
+
+} // namespace components

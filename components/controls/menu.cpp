@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+namespace components {
+
 TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner) {}
 
 bool TMenuItem::SetProperty(const TDescriptionProperty& property, TDescriptionReader& reader)
@@ -117,3 +119,5 @@ void TPopupMenu::PlaceMenu(GtkMenu* menu, gint* x, gint* y, gboolean* pushIn, gp
         *pushIn = FALSE;
     });
 }
+
+} // namespace components

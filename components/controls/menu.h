@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace components {
+
 class TMenuItem : public TComponent
 {
 public:
@@ -69,3 +71,5 @@ private:
     int popupX_ = 0;
     int popupY_ = 0;
 };
+
+} // namespace components

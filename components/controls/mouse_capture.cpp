@@ -1,5 +1,7 @@
 #include "components/controls/mouse_capture.h"
 
+namespace components {
+
 namespace {
 TControl* captureControl = nullptr;
 }
@@ -19,3 +21,5 @@ void ReleaseCapture(TControl* control)
     if (captureControl == control)
         captureControl = nullptr;
 }
+
+} // namespace components

@@ -5,6 +5,8 @@
 #include "components/pictures/pixbuf.h"
 #include "components/streaming/description_reader.h"
 
+namespace components {
+
 namespace {
 
 using TCairo = TOwned<cairo_t, cairo_destroy>;
@@ -303,3 +305,5 @@ void TSpeedButton::MouseCaptureLost()
 {
     SetLooks(false, false, false);
 }
+
+} // namespace components

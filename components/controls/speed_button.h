@@ -14,6 +14,8 @@
 #include <memory>
 #include <vector>
 
+namespace components {
+
 using TFontDescription = TOwned<PangoFontDescription, pango_font_description_free>;
 
 enum TFontStyle
@@ -88,3 +90,5 @@ private:
     bool pressed_ = false;
     bool pointerInside_ = false;
 };
+
+} // namespace components

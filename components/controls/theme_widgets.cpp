@@ -1,5 +1,7 @@
 #include "components/controls/theme_widgets.h"
 
+namespace components {
+
 namespace {
 GtkWidget* toolButtonWindow = nullptr;
 GtkWidget* toolButtonButton = nullptr;
@@ -34,3 +36,5 @@ void FreeThemeWidgets()
         toolButtonButton = nullptr;
     }
 }
+
+} // namespace components

@@ -5,6 +5,10 @@
 
 #include <gtk/gtk.h>
 
+namespace components {
+
 // The button inside a tool button, itself inside a toolbar; never realised nor shown.
 GtkWidget* ToolButtonStyleWidget();
 void FreeThemeWidgets();
+
+} // namespace components

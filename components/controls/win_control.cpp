@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+namespace components {
+
 TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}
 
 TWinControl::~TWinControl()
@@ -175,3 +177,5 @@ gboolean TWinControl::KeyFocusLeft(GdkEventFocus* /*event*/)
     NoteKeyFocusLeft();
     return FALSE;
 }
+
+} // namespace components

@@ -10,6 +10,8 @@
 
 #include <vector>
 
+namespace components {
+
 class TWinControl : public TControl
 {
 public:
@@ -76,3 +78,5 @@ private:
     int tabOrder_ = -1;
     bool tabStop_ = false;
 };
+
+} // namespace components

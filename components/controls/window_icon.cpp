@@ -3,6 +3,8 @@
 #include <X11/Xatom.h>
 #include <gdk/gdkx.h>
 
+namespace components {
+
 void SetWindowIconList(GdkWindow* window, std::span<const unsigned long> values)
 {
     GdkDisplay* display = gdk_drawable_get_display(window);
@@ -11,3 +13,5 @@ void SetWindowIconList(GdkWindow* window, std::span<const unsigned long> values)
                     PropModeReplace, reinterpret_cast<const unsigned char*>(values.data()),
                     static_cast<int>(values.size()));
 }
+
+} // namespace components

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace components {
+
 constexpr bool IsAsciiDigit(char c)
 {
     return c >= '0' && c <= '9';
@@ -41,3 +43,5 @@ inline std::string AsciiUpperCase(std::string_view text)
         c = AsciiUpperCase(c);
     return upper;
 }
+
+} // namespace components

@@ -17,6 +17,8 @@
 #include <cstring>
 #include <memory>
 
+namespace components {
+
 namespace {
 
 // The ELF structures of this machine's word size.
@@ -161,3 +163,5 @@ std::string DescribeCodeAddress(const void* address)
         return moduleName + "+" + Hex(where - module->l_addr);
     return DemangledName(symbol.name) + "+" + Hex(where - symbol.value) + " (" + moduleName + ")";
 }
+
+} // namespace components

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace components {
+
 // The calls in progress, innermost first, from the caller of this function out.
 std::vector<void*> CaptureBacktrace();
 
@@ -16,3 +18,5 @@ std::string DemangledName(const char* name);
 // "Function(parameters)+0x1c (module)"; "module+0x1234" where no symbol covers the address (a
 // stripped program: the offset is what symbol tools take); "?" outside every module.
 std::string DescribeCodeAddress(const void* address);
+
+} // namespace components

@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+namespace components {
+
 namespace {
 
 constexpr std::string_view kLogOption = "--debug-log=";
@@ -87,3 +89,5 @@ void EndProcessNow(int status)
     std::fflush(nullptr);
     _exit(status);
 }
+
+} // namespace components

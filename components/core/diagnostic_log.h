@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+namespace components {
+
 // Picks the log file from the command line. The file is opened when the first line is written.
 void ConfigureDiagnosticLog(int argc, char** argv);
 void DiagnosticLine(std::string_view line);
@@ -17,3 +19,5 @@ void StandardOutputLine(std::string_view line);
 void FlushDiagnosticLog();
 // Ends the process at once with `status`, after writing what can be written without waiting.
 [[noreturn]] void EndProcessNow(int status);
+
+} // namespace components

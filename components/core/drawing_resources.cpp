@@ -8,6 +8,8 @@
 #include <map>
 #include <string>
 
+namespace components {
+
 namespace {
 
 std::map<const void*, std::string>& Held()
@@ -48,3 +50,5 @@ void ReportDrawingResourcesStillHeld()
         DiagnosticLine(line);
     }
 }
+
+} // namespace components

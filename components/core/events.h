@@ -5,4 +5,8 @@
 
 #include <functional>
 
+namespace components {
+
 using TNotifyEvent = std::function<void(TObject* sender)>;
+
+} // namespace components

@@ -4,6 +4,8 @@
 
 #include <utility>
 
+namespace components {
+
 std::uintptr_t CallerAddress()
 {
     return reinterpret_cast<std::uintptr_t>(
@@ -19,3 +21,5 @@ Exception::Exception(std::string message, std::uintptr_t site, std::vector<void*
     : message_(std::move(message)), site_(site), backtrace_(std::move(backtrace))
 {
 }
+
+} // namespace components

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace components {
+
 // The code address that a call of this function returns to. As a default argument it is called
 // by the code that makes a failure, whatever constructors of kinds lie in between.
 __attribute__((noinline)) std::uintptr_t CallerAddress();
@@ -71,3 +73,5 @@ CORVANEL_EXCEPTION_KIND(EUnderflow, EMathError)
 CORVANEL_EXCEPTION_KIND(EInvalidOp, EMathError)
 
 #undef CORVANEL_EXCEPTION_KIND
+
+} // namespace components

@@ -4,6 +4,8 @@
 
 #include <climits>
 
+namespace components {
+
 namespace {
 
 // The position of the file name's extension dot, or npos. A dot that starts the name (a hidden
@@ -50,3 +52,5 @@ std::string ExecutableTitle(const std::string& executablePath)
     return executablePath.substr(nameStart,
                                  dot == std::string::npos ? std::string::npos : dot - nameStart);
 }
+
+} // namespace components

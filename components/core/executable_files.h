@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace components {
+
 // The path that a symbolic link names; empty when it cannot be read or does not fit PATH_MAX.
 std::string PathOfLink(const char* link);
 // The path of the running executable as it was on the first call (the program takes it at
@@ -13,3 +15,5 @@ const std::string& ExecutablePath();
 std::string ResourceFileBeside(const std::string& executablePath);
 // The executable's file name without its directory and extension.
 std::string ExecutableTitle(const std::string& executablePath);
+
+} // namespace components

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace components {
+
 std::int64_t MulDivRounded(std::int64_t a, std::int64_t b, std::int64_t c)
 {
     const long double quotient = static_cast<long double>(a * b) / static_cast<long double>(c);
@@ -49,3 +51,5 @@ TRect AnchoredRect(const TRect& designed, TAnchors anchors, TSize designedClient
                    anchors.Contains(akBottom), designedClient.height, client.height);
     return {horizontal.start, vertical.start, horizontal.size, vertical.size};
 }
+
+} // namespace components

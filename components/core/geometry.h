@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace components {
+
 struct TPoint
 {
     int x = 0;
@@ -52,3 +54,5 @@ std::int64_t MulDivRounded(std::int64_t a, std::int64_t b, std::int64_t c);
 // `designedClient`, once that client area has size `client`. Always computed from the designed
 // rectangle, so sizing back restores it exactly.
 TRect AnchoredRect(const TRect& designed, TAnchors anchors, TSize designedClient, TSize client);
+
+} // namespace components

@@ -4,6 +4,8 @@
 
 #include <utility>
 
+namespace components {
+
 namespace {
 
 TCallbackFailureSink& Sink()
@@ -27,3 +29,5 @@ void ReportCallbackFailure(std::exception_ptr failure) noexcept
     }
     Sink()(std::move(failure));
 }
+
+} // namespace components

@@ -13,6 +13,8 @@
 #include <functional>
 #include <type_traits>
 
+namespace components {
+
 // Marks the frame of a catch that takes every failure raised below it, before the failure could
 // reach a frame of C code. A processor fault becomes a failure only under such a frame, and only
 // when no foreign frame lies between the two (see runtime/processor_faults.cpp).
@@ -112,3 +114,5 @@ struct ClassFunction<Function, Fallback, Result (*)(Args...)>
 // function the toolkit calls through a pointer). Fallback is the value returned when it fails.
 template <auto Function, auto Fallback = guarded_detail::NoFallback{}>
 constexpr auto GuardedClassFunction = &guarded_detail::ClassFunction<Function, Fallback>::Call;
+
+} // namespace components

@@ -1,6 +1,8 @@
 // The root of the class tree.
 #pragma once
 
+namespace components {
+
 class TObject
 {
 public:
@@ -11,3 +13,5 @@ public:
 
     virtual const char* ClassName() const { return "TObject"; }
 };
+
+} // namespace components

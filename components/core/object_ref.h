@@ -5,6 +5,8 @@
 
 #include <utility>
 
+namespace components {
+
 // Made by one of two named ways, for the two kinds of reference a maker hands out. The holder
 // gives its reference back once, when it is reset or goes. With DisposeFirst, the object is
 // disposed just before: for a widget that is its destruction, which takes it out of its container
@@ -56,3 +58,5 @@ private:
 
     Object* object_ = nullptr;
 };
+
+} // namespace components

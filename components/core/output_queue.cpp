@@ -13,6 +13,8 @@
 #include <cstring>
 #include <utility>
 
+namespace components {
+
 namespace {
 
 std::string DroppedNotice(std::size_t count)
@@ -169,3 +171,5 @@ gboolean TOutputQueue::Writable(gint /*fd*/, GIOCondition /*condition*/, gpointe
     }
     return G_SOURCE_REMOVE;
 }
+
+} // namespace components

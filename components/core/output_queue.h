@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+namespace components {
+
 class TOutputQueue
 {
 public:
@@ -57,3 +59,5 @@ private:
     guint watch_ = 0;
     bool failureReported_ = false;
 };
+
+} // namespace components

@@ -5,9 +5,13 @@
 
 #include <memory>
 
+namespace components {
+
 template <auto Free> struct TFreeWith
 {
     template <typename Resource> void operator()(Resource* resource) const { Free(resource); }
 };
 
 template <typename Resource, auto Free> using TOwned = std::unique_ptr<Resource, TFreeWith<Free>>;
+
+} // namespace components

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace components {
+
 namespace {
 
 // One axis: from `start`, kept within [low, high - extent] but never before low.
@@ -17,3 +19,5 @@ TPoint PopupOrigin(TPoint point, TSize size, const TRect& monitor)
     return {KeepWithin(point.x, size.width, monitor.left, monitor.Right()),
             KeepWithin(point.y, size.height, monitor.top, monitor.Bottom())};
 }
+
+} // namespace components

@@ -3,6 +3,8 @@
 
 #include "components/core/geometry.h"
 
+namespace components {
+
 // The top-left corner of a popup menu of `size` asked for at `point` on a monitor with the area
 // `monitor` (screen coordinates). The menu starts at the point and lies wholly on the monitor:
 // where it would reach below the monitor's bottom it moves up until its bottom is there, and where
@@ -11,3 +13,5 @@
 // the monitor's corner. A point off the monitor (one that holds no monitor, given the nearest)
 // gives a menu on the monitor's nearest part.
 TPoint PopupOrigin(TPoint point, TSize size, const TRect& monitor);
+
+} // namespace components

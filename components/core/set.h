@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <initializer_list>
 
+namespace components {
+
 template <typename Enum> class TSet
 {
 public:
@@ -30,3 +32,5 @@ private:
 
     std::uint32_t bits_ = 0;
 };
+
+} // namespace components

@@ -1,5 +1,7 @@
 #include "components/core/signal_connections.h"
 
+namespace components {
+
 void TSignalConnections::Add(gpointer instance, gulong id)
 {
     auto connection = std::make_unique<TConnection>(TConnection{instance, id});
@@ -20,3 +22,5 @@ void TSignalConnections::DisconnectAll()
             g_signal_handler_disconnect(connection->instance, connection->id);
     }
 }
+
+} // namespace components

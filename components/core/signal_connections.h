@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+namespace components {
+
 class TSignalConnections
 {
 public:
@@ -31,3 +33,5 @@ private:
     // Each connection at a fixed address: the instance's weak pointer refers to its field.
     std::vector<std::unique_ptr<TConnection>> connections_;
 };
+
+} // namespace components

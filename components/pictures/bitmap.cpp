@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace components {
+
 namespace {
 
 constexpr std::size_t kFileHeaderSize = 14;
@@ -117,3 +119,5 @@ TRgbaImage DecodeBmp(std::span<const std::uint8_t> file)
     }
     return image;
 }
+
+} // namespace components

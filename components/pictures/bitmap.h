@@ -6,6 +6,8 @@
 #include <span>
 #include <vector>
 
+namespace components {
+
 // A decoded picture: rows top-down, four bytes per pixel R,G,B,A with straight (not premultiplied)
 // alpha.
 struct TRgbaImage
@@ -26,3 +28,5 @@ std::uint32_t ReadLe32(std::span<const std::uint8_t> data, std::size_t offset, c
 // it become transparent, all others opaque. A 32-bit file with any nonzero alpha byte keeps its
 // alpha as stored. Throws EInvalidGraphic for anything else.
 TRgbaImage DecodeBmp(std::span<const std::uint8_t> file);
+
+} // namespace components

@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace components {
+
 namespace {
 
 constexpr std::size_t kHotspotSize = 4;
@@ -24,3 +26,5 @@ TCursorImage DecodeCursorImage(std::span<const std::uint8_t> cursor)
     }
     return decoded;
 }
+
+} // namespace components

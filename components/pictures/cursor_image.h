@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <span>
 
+namespace components {
+
 struct TCursorImage
 {
     TRgbaImage image;
@@ -18,3 +20,5 @@ struct TCursorImage
 // (DecodeIconImage, icon_group.h). Throws EInvalidGraphic for a malformed image or a hotspot
 // outside the picture.
 TCursorImage DecodeCursorImage(std::span<const std::uint8_t> cursor);
+
+} // namespace components

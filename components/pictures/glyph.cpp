@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <string>
 
+namespace components {
+
 namespace {
 
 // numerator / denominator rounded to the nearest integer, halves to the even neighbour.
@@ -105,3 +107,5 @@ TRgbaImage GlyphForState(const std::vector<TRgbaImage>& cells, TButtonState stat
     }
     return cells[0];
 }
+
+} // namespace components

@@ -7,6 +7,8 @@
 #include <span>
 #include <vector>
 
+namespace components {
+
 // The states a button shows; cell k of a glyph serves the state at position k.
 enum class TButtonState
 {
@@ -34,3 +36,5 @@ TRgbaImage GlyphForState(const std::vector<TRgbaImage>& cells, TButtonState stat
 // The per-channel effects: round(0.734375 c + 68) and round(0.8125 c), halves to even.
 std::uint8_t Brightened(std::uint8_t c);
 std::uint8_t Darkened(std::uint8_t c);
+
+} // namespace components

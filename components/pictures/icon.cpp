@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace components {
+
 std::optional<TIcon> TIcon::FromResource(std::string_view groupName)
 {
     const std::optional<TResource> group = FindResource("GROUP_ICON", groupName);
@@ -45,3 +47,5 @@ std::vector<TRgbaImage> TIcon::Images() const
         images.push_back(DecodeIconImage(resource.Bytes()));
     return images;
 }
+
+} // namespace components

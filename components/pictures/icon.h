@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+namespace components {
+
 class TIcon
 {
 public:
@@ -29,3 +31,5 @@ private:
     std::vector<TIconEntry> entries_;
     std::vector<TResource> resources_;
 };
+
+} // namespace components

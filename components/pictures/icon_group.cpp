@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+namespace components {
+
 namespace {
 
 constexpr std::size_t kGroupHeaderSize = 6;
@@ -168,3 +170,5 @@ std::size_t BestFitIcon(const std::vector<TIconEntry>& entries, int wantedWidth)
     }
     return best;
 }
+
+} // namespace components

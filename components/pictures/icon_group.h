@@ -8,6 +8,8 @@
 #include <span>
 #include <vector>
 
+namespace components {
+
 // One image of an icon group. A stored width or height of 0 means 256.
 struct TIconEntry
 {
@@ -38,3 +40,5 @@ void AppendIconImageArgb(std::span<const std::uint8_t> image, std::vector<unsign
 // The index of the entry whose width differs least from the wanted width (the first of equals).
 // Throws EInvalidGraphic when there are no entries.
 std::size_t BestFitIcon(const std::vector<TIconEntry>& entries, int wantedWidth);
+
+} // namespace components

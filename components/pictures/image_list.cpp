@@ -3,6 +3,8 @@
 #include "components/pictures/image_list_stream.h"
 #include "components/streaming/description_reader.h"
 
+namespace components {
+
 TImageList::TImageList(TComponent* owner) : TComponent(owner) {}
 
 bool TImageList::SetProperty(const TDescriptionProperty& property, TDescriptionReader& reader)
@@ -26,3 +28,5 @@ bool TImageList::SetProperty(const TDescriptionProperty& property, TDescriptionR
     }
     return true;
 }
+
+} // namespace components

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+namespace components {
+
 class TImageList : public TComponent
 {
 public:
@@ -23,3 +25,5 @@ private:
     int height_ = 16;
     std::vector<TRgbaImage> images_;
 };
+
+} // namespace components

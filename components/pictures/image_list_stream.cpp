@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace components {
+
 namespace {
 
 constexpr std::size_t kHeaderSize = 14;
@@ -47,3 +49,5 @@ std::vector<TRgbaImage> DecodeImageListStream(std::span<const std::uint8_t> stre
     }
     return images;
 }
+
+} // namespace components

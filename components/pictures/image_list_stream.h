@@ -7,7 +7,11 @@
 #include <span>
 #include <vector>
 
+namespace components {
+
 // Layout: "Li", u32 LE count, u32 LE width, u32 LE height, then count pictures of width x height
 // pixels, rows top to bottom, B,G,R,A with straight alpha. Returns the pictures in stored order;
 // throws EInvalidGraphic for a wrong signature, absurd dimensions or missing pixel data.
 std::vector<TRgbaImage> DecodeImageListStream(std::span<const std::uint8_t> stream);
+
+} // namespace components

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+namespace components {
+
 TObjectRef<GdkPixbuf> PixbufFromImage(const TRgbaImage& image)
 {
     GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, std::max(1, image.width),
@@ -16,3 +18,5 @@ TObjectRef<GdkPixbuf> PixbufFromImage(const TRgbaImage& image)
     TrackDrawingResource(pixbuf, "pixel buffer");
     return TObjectRef<GdkPixbuf>::TakeOver(pixbuf);
 }
+
+} // namespace components

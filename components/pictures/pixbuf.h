@@ -6,5 +6,9 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+namespace components {
+
 // A new pixel buffer holding a copy of the picture.
 TObjectRef<GdkPixbuf> PixbufFromImage(const TRgbaImage& image);
+
+} // namespace components

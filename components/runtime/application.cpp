@@ -14,6 +14,8 @@
 #include <typeinfo>
 #include <utility>
 
+namespace components {
+
 TApplication* Application = nullptr;
 
 namespace {
@@ -222,3 +224,5 @@ void TApplication::ShowFailureBox(const std::string& text)
     if (response != GTK_RESPONSE_OK)
         EndProcessNow(0);
 }
+
+} // namespace components

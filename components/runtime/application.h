@@ -10,6 +10,8 @@
 #include <new>
 #include <string>
 
+namespace components {
+
 class TApplication : public TComponent, public TFormHost
 {
 public:
@@ -94,3 +96,5 @@ template <typename Form> void TApplication::CreateForm(Form*& reference)
     }
     FormCreated(*form);
 }
+
+} // namespace components

@@ -2,6 +2,8 @@
 
 #include <ucontext.h>
 
+namespace components {
+
 // One branch for each processor that Debian builds for; each names the program counter as the C
 // library's <sys/ucontext.h> for that processor calls it. scripts/check-fault-arches.sh compiles
 // this file for every one of them.
@@ -32,3 +34,5 @@ std::uintptr_t FaultingInstruction(const void* context)
     return 0;
 #endif
 }
+
+} // namespace components

@@ -23,6 +23,8 @@
 extern "C" __attribute__((weak)) const char corvanel_text_start;
 extern "C" __attribute__((weak)) const char corvanel_text_end;
 
+namespace components {
+
 namespace {
 
 constexpr int kMaxFaultFrames = 64;
@@ -201,3 +203,5 @@ void InstallProcessorFaultHandlers()
     for (int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE})
         sigaction(signal, &action, nullptr);
 }
+
+} // namespace components

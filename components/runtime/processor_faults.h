@@ -2,6 +2,8 @@
 // raised as failures at the faulting instruction, so that they are reported like any other.
 #pragma once
 
+namespace components {
+
 void InstallProcessorFaultHandlers();
 
 // Whether an integer division by zero in the program's code is a processor fault, and so a
@@ -20,3 +22,5 @@ constexpr bool kIntegerDivisionByZeroFaults =
 #else
     false;
 #endif
+
+} // namespace components

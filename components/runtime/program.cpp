@@ -15,6 +15,8 @@
 
 #include <clocale>
 
+namespace components {
+
 namespace {
 
 constexpr int kStatusUncaughtFailure = 217;
@@ -81,3 +83,5 @@ int RunProgram(int argc, char** argv, const std::function<void()>& steps)
     }
     return ExitPath(status);
 }
+
+} // namespace components

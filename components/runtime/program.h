@@ -3,6 +3,8 @@
 
 #include <functional>
 
+namespace components {
+
 // Start-up in order: the run-time (processor faults become failures, the diagnostic log is
 // chosen), the locale from the environment, the application object, the toolkit with the
 // command line and the resource file beside the executable. Then `steps` run; a failure that
@@ -10,3 +12,5 @@
 // application destroys what it owns, drawing resources still held are listed, the streams are
 // flushed. Returns the exit status.
 int RunProgram(int argc, char** argv, const std::function<void()>& steps);
+
+} // namespace components

@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+namespace components {
+
 namespace {
 
 // Made on first use: registration may run before or after any other start-up code.
@@ -32,3 +34,5 @@ TComponent* CreateComponentOfClass(std::string_view className, TComponent* owner
             return factory(owner);
     return nullptr;
 }
+
+} // namespace components

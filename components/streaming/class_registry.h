@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+namespace components {
+
 class TComponent;
 
 // Makes a component of one class, owned by the component it is given.
@@ -20,3 +22,5 @@ template <typename Component> void RegisterComponentClass(std::string_view class
 
 // Makes a component of the named class owned by `owner`; nullptr for a class nobody registered.
 TComponent* CreateComponentOfClass(std::string_view className, TComponent* owner);
+
+} // namespace components

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+namespace components {
+
 namespace {
 
 void Erase(std::vector<TComponent*>& components, TComponent* component)
@@ -70,3 +72,5 @@ void TComponent::RemoveComponent(TComponent* component)
 {
     Erase(components_, component);
 }
+
+} // namespace components

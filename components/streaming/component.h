@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace components {
+
 class TComponent : public TPersistent
 {
 public:
@@ -70,3 +72,5 @@ private:
     TSignalConnections connections_;
     bool destroying_ = false;
 };
+
+} // namespace components

@@ -9,6 +9,8 @@
 
 #include <type_traits>
 
+namespace components {
+
 namespace component_signal_detail {
 
 using guarded_detail::NoFallback;
@@ -63,3 +65,5 @@ gulong ConnectSignal(gpointer instance, const char* signal,
     target->HoldConnection(instance, handler);
     return handler;
 }
+
+} // namespace components

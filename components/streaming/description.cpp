@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <limits>
 
+namespace components {
+
 namespace {
 
 class Parser
@@ -421,3 +423,5 @@ TDescriptionNode ParseDescription(std::string_view text, std::string_view source
 {
     return Parser(text, source).ParseRoot();
 }
+
+} // namespace components

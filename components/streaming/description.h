@@ -25,6 +25,8 @@
 #include <variant>
 #include <vector>
 
+namespace components {
+
 struct TDescriptionPlace
 {
     int line = 0;
@@ -72,3 +74,5 @@ struct TDescriptionNode
 // Parses a whole description; throws EReadError naming the place and what was expected.
 // `source` names the description in messages (the resource name).
 TDescriptionNode ParseDescription(std::string_view text, std::string_view source);
+
+} // namespace components

@@ -5,6 +5,8 @@
 
 #include <limits>
 
+namespace components {
+
 TDescriptionReader::TDescriptionReader(TComponent& root, const TFormClass& formClass,
                                        std::string source)
     : root_(root), formClass_(formClass), source_(std::move(source))
@@ -135,3 +137,5 @@ const std::string& TDescriptionReader::Identifier(const TDescriptionValue& value
         Fail(value.place, "expected a name");
     return identifier->name;
 }
+
+} // namespace components

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+namespace components {
+
 class TComponent;
 class TPersistent;
 
@@ -138,3 +140,5 @@ private:
     std::vector<TComponent*> created_;
     std::vector<PendingReference> pendingReferences_;
 };
+
+} // namespace components

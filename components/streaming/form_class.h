@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+namespace components {
+
 class TComponent;
 
 struct TFormClass
@@ -64,3 +66,5 @@ TFormClass::Method Method(std::string name, void (Form::*method)(Args...))
                 }));
             }};
 }
+
+} // namespace components

@@ -4,6 +4,8 @@
 
 #include "components/core/object.h"
 
+namespace components {
+
 class TDescriptionReader;
 struct TDescriptionProperty;
 
@@ -16,3 +18,5 @@ public:
     // of that name; a value that does not fit the property is a read failure (EReadError).
     virtual bool SetProperty(const TDescriptionProperty& property, TDescriptionReader& reader);
 };
+
+} // namespace components

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+namespace components {
+
 namespace {
 
 // Made on first use: bundles register themselves during static initialisation, in any order.
@@ -30,3 +32,5 @@ std::optional<TResource> FindResource(std::string_view type, std::string_view na
         }
     return std::nullopt;
 }
+
+} // namespace components

@@ -6,6 +6,8 @@
 #include <span>
 #include <string_view>
 
+namespace components {
+
 // Read-only bytes of one resource, part of the program's image: valid for the whole run. Their
 // pages are read from the program's file when first touched, so taking a resource's size costs
 // nothing.
@@ -31,3 +33,5 @@ struct TResourceEntry
 
 // Makes a bundle's entries findable; called by the bundle's own static initializer.
 bool RegisterResourceBundle(std::span<const TResourceEntry> entries);
+
+} // namespace components

@@ -89,7 +89,7 @@ TEST_F(FailureReport, AfterOkTheProgramGoesOn)
 {
     std::vector<FixtureButton> buttons = {Raise, RaiseWithStop, BadAccess};
     // Where the processor gives a quotient instead, the button divides and nothing happens.
-    if (kIntegerDivisionByZeroFaults)
+    if (components::kIntegerDivisionByZeroFaults)
         buttons.push_back(DivideByZero);
     for (FixtureButton button : buttons) {
         Process program(Run(kFixture));

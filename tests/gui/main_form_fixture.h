@@ -13,11 +13,16 @@
 #include <stdexcept>
 #include <string>
 
+// Beside the rectangle's type, where the test framework's printer finds it.
+namespace components {
+
 inline void PrintTo(const TRect& rect, std::ostream* out)
 {
     *out << "(" << rect.left << ", " << rect.top << ", " << rect.width << " x " << rect.height
          << ")";
 }
+
+} // namespace components
 
 // A fresh application object for each test, initialised.
 class ApplicationTest : public testing::Test
@@ -25,8 +30,8 @@ class ApplicationTest : public testing::Test
 protected:
     void SetUp() override
     {
-        Application = new TApplication(nullptr);
-        Application->Initialize();
+        components::Application = new components::TApplication(nullptr);
+        components::Application->Initialize();
     }
 
     void TearDown() override { DestroyApplication(); }
@@ -34,8 +39,8 @@ protected:
     // The application goes with its forms.
     static void DestroyApplication()
     {
-        delete Application;
-        Application = nullptr;
+        delete components::Application;
+        components::Application = nullptr;
         frmMain = nullptr;
     }
 
@@ -44,7 +49,7 @@ protected:
     // later, and only the X server's map notice says it has.
     static void ShowMainForm()
     {
-        Application->CreateForm(frmMain);
+        components::Application->CreateForm(frmMain);
         frmMain->Show();
         bool shown = false;
         const gulong handler =

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+using namespace components;
+
 namespace {
 
 // Refuses every close request of a window by failing.

@@ -10,6 +10,8 @@
 
 #include <vector>
 
+using namespace components;
+
 namespace {
 
 // A control whose keys go to a widget inside its own, as a list's go to its tree.

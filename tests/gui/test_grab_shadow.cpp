@@ -15,6 +15,8 @@
 #include <memory>
 #include <ostream>
 
+using namespace components;
+
 namespace {
 
 enum class Holder

@@ -7,6 +7,8 @@
 
 #include <array>
 
+using namespace components;
+
 namespace {
 
 class MainForm : public MainFormTest

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+using namespace components;
+
 namespace {
 
 enum class Fault

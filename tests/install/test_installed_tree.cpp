@@ -115,7 +115,7 @@ TEST_P(ThemeIcon, HasTheSizeOfItsFolderAndEqualsTheEmbeddedImageWithAlpha)
     EXPECT_EQ(height, size);
     ASSERT_TRUE(hasAlpha && channels == 4 && bitsPerSample == 8) << "8-bit RGBA";
 
-    const std::optional<TIcon> icon = TIcon::FromResource("MAINICON");
+    const std::optional<components::TIcon> icon = components::TIcon::FromResource("MAINICON");
     ASSERT_TRUE(icon) << "the program embeds no icon";
     const auto& images = icon->Images();
     const auto embedded = std::find_if(images.begin(), images.end(), [size](const auto& image) {

@@ -5,6 +5,8 @@
 
 #include <string>
 
+using namespace components;
+
 namespace {
 
 TEST(AsciiUpperCase, ChangesOnlyTheAsciiLowerCaseLetters)

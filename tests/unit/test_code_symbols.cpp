@@ -8,6 +8,8 @@
 
 #include <string>
 
+using namespace components;
+
 [[gnu::noinline]] int FunctionNamedInTraces(int value)
 {
     asm volatile("" : "+r"(value));

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+using namespace components;
+
 namespace {
 
 class TRecorded : public TComponent

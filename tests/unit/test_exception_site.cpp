@@ -7,6 +7,8 @@
 
 #include <string>
 
+using namespace components;
+
 // Two levels of inherited constructors between the throw and Exception's own.
 class EOuterKind : public EReadError
 {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace components;
+
 TEST(ExecutableFiles, ResourceFileAndTitle)
 {
     struct Case

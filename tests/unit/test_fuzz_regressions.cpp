@@ -7,6 +7,8 @@
 
 #include <string>
 
+using namespace components;
+
 namespace {
 
 std::string Repeated(const std::string& text, int times)

@@ -7,6 +7,8 @@
 
 #include <string>
 
+using namespace components;
+
 namespace {
 
 constexpr TSize kDesignedClient{699, 185};

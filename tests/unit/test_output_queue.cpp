@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+using namespace components;
+
 namespace {
 
 constexpr int kSmallPipe = 4096;

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+using namespace components;
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;

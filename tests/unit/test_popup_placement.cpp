@@ -6,6 +6,8 @@
 
 #include <string>
 
+using namespace components;
+
 namespace {
 
 // A 1024x768 monitor right of a 1280x1024 one, and one moved down by 256 beside it.

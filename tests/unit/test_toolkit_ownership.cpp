@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace components;
+
 namespace {
 
 int notices = 0;

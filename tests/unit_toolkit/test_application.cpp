@@ -7,6 +7,8 @@
 
 #include <string>
 
+using namespace components;
+
 namespace {
 
 // Its destruction runs a callback that fails, as a toolkit signal emitted by a dying widget can.

@@ -12,6 +12,8 @@
 #include <functional>
 #include <string>
 
+using namespace components;
+
 namespace {
 
 class TLinkForm : public TForm

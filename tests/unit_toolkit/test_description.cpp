@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace components;
+
 namespace {
 
 class TTestForm : public TForm

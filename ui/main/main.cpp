@@ -1,5 +1,12 @@
 #include "ui/main/main.h"
 
+using components::Field;
+using components::Method;
+using components::TFormClass;
+using components::TShiftState;
+using components::TWord;
+using components::VK_ESCAPE;
+
 TfrmMain* frmMain = nullptr;
 
 const TFormClass& TfrmMain::Class()

@@ -7,28 +7,29 @@
 #include "components/controls/speed_button.h"
 #include "components/pictures/image_list.h"
 
-class TfrmMain : public TForm
+class TfrmMain : public components::TForm
 {
 public:
     using TForm::TForm;
 
     const char* ClassName() const override { return "TfrmMain"; }
-    static const TFormClass& Class();
+    static const components::TFormClass& Class();
 
-    TImageList* imlVMs = nullptr;
-    TListView* lvVMs = nullptr;
-    TSpeedButton* btnStart = nullptr;
-    TSpeedButton* btnAdd = nullptr;
-    TSpeedButton* btnEdit = nullptr;
-    TSpeedButton* btnDelete = nullptr;
-    TSpeedButton* btnOptions = nullptr;
-    TSpeedButton* btnExit = nullptr;
-    TMenuItem* miMoveDown = nullptr;
-    TMenuItem* miMoveUp = nullptr;
-    TPopupMenu* pmVMS = nullptr;
+    components::TImageList* imlVMs = nullptr;
+    components::TListView* lvVMs = nullptr;
+    components::TSpeedButton* btnStart = nullptr;
+    components::TSpeedButton* btnAdd = nullptr;
+    components::TSpeedButton* btnEdit = nullptr;
+    components::TSpeedButton* btnDelete = nullptr;
+    components::TSpeedButton* btnOptions = nullptr;
+    components::TSpeedButton* btnExit = nullptr;
+    components::TMenuItem* miMoveDown = nullptr;
+    components::TMenuItem* miMoveUp = nullptr;
+    components::TPopupMenu* pmVMS = nullptr;
 
-    void btnExitClick(TObject* sender);
-    void lvVMsKeyDown(TObject* sender, TWord& key, TShiftState shift);
+    void btnExitClick(components::TObject* sender);
+    void lvVMsKeyDown(components::TObject* sender, components::TWord& key,
+                      components::TShiftState shift);
 };
 
 extern TfrmMain* frmMain;

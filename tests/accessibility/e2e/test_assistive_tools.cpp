@@ -186,7 +186,7 @@ TEST_F(AssistiveTool, AFaultInAClickedHandlerShowsTheFailureBoxAndOkCarriesOn)
 {
     std::vector<const char*> buttons = {"Bad access"};
     // Where the processor gives a quotient instead, the button divides and nothing happens.
-    if (kIntegerDivisionByZeroFaults)
+    if (components::kIntegerDivisionByZeroFaults)
         buttons.push_back("Divide by zero");
     for (const char* button : buttons) {
         SCOPED_TRACE(button);

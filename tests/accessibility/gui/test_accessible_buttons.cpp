@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <string>
 
+using namespace components;
+
 namespace {
 
 class AccessibleButtons : public MainFormTest

@@ -184,6 +184,8 @@ void TForm::Show()
 
 TFormHost* TForm::Host() const
 {
+    // A cross-cast from the owner to the interface the application object implements: the
+    // runtime layer sits above the controls, which cannot name it.
     return dynamic_cast<TFormHost*>(Owner());
 }
 

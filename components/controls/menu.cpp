@@ -64,6 +64,7 @@ TPopupMenu::TPopupMenu(TComponent* owner) : TComponent(owner) {}
 
 bool TPopupMenu::AdoptChild(TComponent& child)
 {
+    // The reader hands any component to its holder; a menu holds items only.
     auto* item = dynamic_cast<TMenuItem*>(&child);
     if (!item)
         return false;

@@ -81,19 +81,20 @@ private:
     {
         if (!IsIdentifierStart(Peek()))
             Fail(what);
-        std::string name;
-        while (!AtEnd() && IsIdentifierPart(Peek())) {
-            name += Peek();
-            Advance();
-        }
-        return name;
+        // Identifiers lie on one line: the name is taken whole once its end is found.
+        const std::size_t start = pos_;
+        while (!AtEnd() && IsIdentifierPart(Peek()))
+            ++pos_;
+        column_ += static_cast<int>(pos_ - start);
+        return std::string(text_.substr(start, pos_ - start));
     }
 
-    void Expect(char c, std::string_view what)
+    // The message is put together only when the character is missing: `what`, then `subject`.
+    void Expect(char c, std::string_view what, std::string_view subject = {})
     {
         SkipBlanks();
         if (Peek() != c)
-            Fail(what);
+            Fail(std::string(what) + std::string(subject));
         Advance();
     }
 
@@ -114,7 +115,7 @@ private:
         SkipBlanks();
         node.place = Here();
         node.name = ReadIdentifier("a component name");
-        Expect('{', "'{' to open the body of " + node.name);
+        Expect('{', "'{' to open the body of ", node.name);
         for (;;) {
             SkipBlanks();
             if (Peek() == '}') {
@@ -140,7 +141,7 @@ private:
             path += '.';
             path += ReadIdentifier("a property name after '.'");
         }
-        Expect('=', "'=' after " + path);
+        Expect('=', "'=' after ", path);
         SkipBlanks();
         return TDescriptionProperty{std::move(path), ParseValue(), place};
     }

@@ -38,6 +38,11 @@ done
 cp resources/*.li "$corpus/image_list/"
 cp resources/icon/mainicon.group resources/icon/image-*.bin resources/cursors/*.bin "$corpus/icon/"
 
+# Frames of a report are named by the symbolizer of the installed clang's release, which newer
+# releases put on no search path.
+symbolizer=$(dirname "$(readlink -f "$(command -v clang)")")/llvm-symbolizer
+[ -x "$symbolizer" ] && export ASAN_SYMBOLIZER_PATH=$symbolizer
+
 # One target per core; each one's output is shown once it ends.
 fuzz() {
   local target=$1

@@ -49,9 +49,10 @@ install_missing() {
 install_missing "${packages[@]}"
 [ "${1:-build}" = test ] || exit 0
 
-# The sanitizers' and libFuzzer's runtime libraries, packaged under clang's major version.
+# The sanitizers' and libFuzzer's runtime libraries, and the symbolizer that names the frames of
+# their reports, packaged under clang's major version.
 clang_major=$(clang -dumpversion | cut -d. -f1)
-install_missing "libclang-rt-$clang_major-dev"
+install_missing "libclang-rt-$clang_major-dev" "llvm-$clang_major"
 
 for p in "${optional[@]}"; do
   installed "$p" && continue

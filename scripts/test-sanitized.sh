@@ -21,6 +21,10 @@ trap 'rm -rf "$reports"' EXIT
 # test looks at still fails the run below. (GCC's runtime prints undefined behaviour on stderr
 # whatever log_path says; the abort is what fails those.)
 common="abort_on_error=1:print_stacktrace=1:log_path=$reports/report"
+# Frames are named by the symbolizer of the installed clang's release, which newer releases put
+# on no search path.
+symbolizer=$(dirname "$(readlink -f "$(command -v clang)")")/llvm-symbolizer
+[ -x "$symbolizer" ] && common="$common:external_symbolizer_path=$symbolizer"
 # Leaks are not judged here: GTK, GLib, Pango and fontconfig keep their one-time allocations
 # until exit on purpose, and suppressing those by library would hide our leaks made through
 # them. Leaks are the memcheck session's to find (valgrind, tests/e2e/test_memcheck.cpp).

@@ -31,7 +31,10 @@ mkdir -p "$output"
 rm -f "$output/lintian.txt" "$output/lintian.status"
 
 profiles=${DEB_BUILD_PROFILES:-}
-case " ${DEB_BUILD_OPTIONS:-} " in *" nocheck "*) profiles="${profiles:+$profiles,}nocheck" ;; esac
+# Profiles are separated by blanks; nocheck is added once, where the options ask for it.
+case " ${DEB_BUILD_OPTIONS:-} " in
+  *" nocheck "*) case " $profiles " in *" nocheck "*) ;; *) profiles="${profiles:+$profiles }nocheck" ;; esac ;;
+esac
 build_environment="DEB_BUILD_OPTIONS='${DEB_BUILD_OPTIONS:-}' DEB_BUILD_PROFILES='$profiles'"
 
 # The buildd variant: the essential packages and build-essential. The hooks run in order: the

@@ -3,13 +3,33 @@
    linked in beside it. The fault handler converts a fault into a failure only inside these
    bounds (components/runtime/processor_faults.cpp).
 
-   Within each part, the functions that run from exec until the window has settled come first
-   (static initializers, then the list that tools/startup-code-order.sh writes from a profile of
-   a start), then the rest, so that
-   start-up touches a few 64 KiB blocks of code instead of every block. After our code, the
-   run-time's start-up functions and the unwinder, which the fault handler prepares at start. */
+   The functions that run from exec until the window has settled come first (static
+   initializers, then the list that tools/startup-code-order.sh writes from a profile of a start),
+   the rest after them: the run-time's start-up functions in a section just before our code, then
+   our start-up functions, then the rest of our code. So start-up touches a few 64 KiB blocks of
+   code, one after another, instead of every block. */
 SECTIONS
 {
+  corvanel_startup_runtime_text :
+  {
+    /* The entry point and the start files' initialisation, which every start runs. */
+    *crt1.o(.text)
+    *crtbegin*.o(.text)
+    *libstdc++.a:*(.text.startup .text.startup.*)
+  /* start-up order of the run-time */
+    *libstdc++.a:*(.text._ZNK10__cxxabiv117__class_type_info12__do_dyncastElNS0_10__sub_kindEPKS0_PKvS3_S5_RNS0_16__dyncast_resultE)
+    *libstdc++.a:*(.text._ZNK10__cxxabiv120__si_class_type_info12__do_dyncastElNS_17__class_type_info10__sub_kindEPKS1_PKvS4_S6_RNS1_16__dyncast_resultE)
+    *libstdc++.a:*(.text._ZNK10__cxxabiv121__vmi_class_type_info12__do_dyncastElNS_17__class_type_info10__sub_kindEPKS1_PKvS4_S6_RNS1_16__dyncast_resultE)
+    *libstdc++.a:*(.text._ZSt18_Rb_tree_decrementPSt18_Rb_tree_node_base)
+    *libstdc++.a:*(.text._ZSt29_Rb_tree_insert_and_rebalancebPSt18_Rb_tree_node_baseS0_RS_)
+    *libstdc++.a:*(.text._ZdlPv)
+    *libstdc++.a:*(.text._ZdlPvm)
+    *libstdc++.a:*(.text._Znwm)
+    *libstdc++.a:*(.text.__cxa_guard_acquire)
+    *libstdc++.a:*(.text.__cxa_guard_release)
+    *libstdc++.a:*(.text.__dynamic_cast)
+  /* end of the start-up order of the run-time */
+  }
   corvanel_text :
   {
     PROVIDE_HIDDEN(corvanel_text_start = .);
@@ -69,6 +89,7 @@ SECTIONS
     *.cpp.o(.text._ZN10components12_GLOBAL__N_14HeldEv)
     *.cpp.o(.text._ZN10components12_GLOBAL__N_14SinkEv)
     *.cpp.o(.text._ZN10components12_GLOBAL__N_16Parser10ParseValueEv)
+    *.cpp.o(.text._ZN10components12_GLOBAL__N_16Parser11ReadIntegerEv)
     *.cpp.o(.text._ZN10components12_GLOBAL__N_16Parser13ParsePropertyENSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEENS_17TDescriptionPlaceE)
     *.cpp.o(.text._ZN10components12_GLOBAL__N_16Parser14ParseComponentENSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE)
     *.cpp.o(.text._ZN10components12_GLOBAL__N_16Parser14ReadIdentifierESt17basic_string_viewIcSt11char_traitsIcEE)
@@ -221,7 +242,6 @@ SECTIONS
     *.cpp.o(.text._ZNSt8__detail9__variant16_Variant_storageILb0EJlNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEN10components17TDescriptionValue10IdentifierENS9_3SetENS9_10CollectionESt6vectorIhSaIhEEEE8_M_resetEv)
     *.cpp.o(.text._ZSt16__do_uninit_copyIPKN10components10TFormClass5FieldEPS2_ET0_T_S7_S6_)
     *.cpp.o(.text._ZSt16__do_uninit_copyIPKN10components10TFormClass6MethodEPS2_ET0_T_S7_S6_)
-    *.cpp.o(.text._ZStplIcSt11char_traitsIcESaIcEENSt7__cxx1112basic_stringIT_T0_T1_EEPKS5_RKS8_)
     *.cpp.o(.text._ZStplIcSt11char_traitsIcESaIcEENSt7__cxx1112basic_stringIT_T0_T1_EERKS8_PKS5_)
     *.cpp.o(.text._ZThn160_NK10components12TApplication4IconEv)
     *.cpp.o(.text._ZZN10components22RegisterComponentClassINS_10TImageListEEEvSt17basic_string_viewIcSt11char_traitsIcEEENUlPNS_10TComponentEE_4_FUNES7_)
@@ -229,39 +249,10 @@ SECTIONS
     *.cpp.o(.text._ZZN10components22RegisterComponentClassINS_12TSpeedButtonEEEvSt17basic_string_viewIcSt11char_traitsIcEEENUlPNS_10TComponentEE_4_FUNES7_)
     *.cpp.o(.text._ZZN10components22RegisterComponentClassINS_9TListViewEEEvSt17basic_string_viewIcSt11char_traitsIcEEENUlPNS_10TComponentEE_4_FUNES7_)
     *.cpp.o(.text._ZZN10components22RegisterComponentClassINS_9TMenuItemEEEvSt17basic_string_viewIcSt11char_traitsIcEEENUlPNS_10TComponentEE_4_FUNES7_)
-    *.cpp.o(.text._ZZN10components29InstallProcessorFaultHandlersEvENUlP15_Unwind_ContextPvE_4_FUNES1_S2_)
     *.cpp.o(.text.main)
   /* end of the start-up order of our code */
     *.cpp.o(.text .text.*)
     PROVIDE_HIDDEN(corvanel_text_end = .);
-  }
-  corvanel_startup_runtime_text :
-  {
-    *libstdc++.a:*(.text.startup .text.startup.*)
-  /* start-up order of the run-time */
-    *libstdc++.a:*(.text._Unwind_Backtrace)
-    *libstdc++.a:*(.text._Unwind_Find_FDE)
-    *libstdc++.a:*(.text._ZNK10__cxxabiv117__class_type_info12__do_dyncastElNS0_10__sub_kindEPKS0_PKvS3_S5_RNS0_16__dyncast_resultE)
-    *libstdc++.a:*(.text._ZNK10__cxxabiv120__si_class_type_info12__do_dyncastElNS_17__class_type_info10__sub_kindEPKS1_PKvS4_S6_RNS1_16__dyncast_resultE)
-    *libstdc++.a:*(.text._ZNK10__cxxabiv121__vmi_class_type_info12__do_dyncastElNS_17__class_type_info10__sub_kindEPKS1_PKvS4_S6_RNS1_16__dyncast_resultE)
-    *libstdc++.a:*(.text._ZSt18_Rb_tree_decrementPSt18_Rb_tree_node_base)
-    *libstdc++.a:*(.text._ZSt29_Rb_tree_insert_and_rebalancebPSt18_Rb_tree_node_baseS0_RS_)
-    *libstdc++.a:*(.text._ZdlPv)
-    *libstdc++.a:*(.text._ZdlPvm)
-    *libstdc++.a:*(.text._Znwm)
-    *libstdc++.a:*(.text.__cxa_guard_acquire)
-    *libstdc++.a:*(.text.__cxa_guard_release)
-    *libstdc++.a:*(.text.__dynamic_cast)
-    *libstdc++.a:*(.text.execute_cfa_program)
-    *libstdc++.a:*(.text.get_cie_encoding)
-    *libstdc++.a:*(.text.init_dwarf_reg_size_table)
-    *libstdc++.a:*(.text.read_encoded_value_with_base)
-    *libstdc++.a:*(.text.uw_frame_state_for)
-    *libstdc++.a:*(.text.uw_init_context_1)
-    *libstdc++.a:*(.text.uw_update_context_1)
-  /* end of the start-up order of the run-time */
-    *libgcc_eh.a:unwind-dw2.o(.text)
-    *libgcc_eh.a:unwind-dw2-fde-dip.o(.text)
   }
 }
 INSERT BEFORE .text;

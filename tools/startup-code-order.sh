@@ -54,11 +54,11 @@ own=$(awk -F'\t' '$1 == "own" {print "    *.cpp.o(.text." $2 ")"}' <<<"$ran")
 runtime=$(awk -F'\t' '$1 == "runtime" {print "    *libstdc++.a:*(.text." $2 ")"}' <<<"$ran")
 
 {
-  sed -n '1,/^  \/\* start-up order \*\/$/p' "$script"
-  echo "$own"
-  sed -n '/^  \/\* end of the start-up order of our code \*\/$/,/^  \/\* start-up order of the run-time \*\/$/p' "$script"
+  sed -n '1,/^  \/\* start-up order of the run-time \*\/$/p' "$script"
   echo "$runtime"
-  sed -n '/^  \/\* end of the start-up order of the run-time \*\/$/,$p' "$script"
+  sed -n '/^  \/\* end of the start-up order of the run-time \*\/$/,/^  \/\* start-up order \*\/$/p' "$script"
+  echo "$own"
+  sed -n '/^  \/\* end of the start-up order of our code \*\/$/,$p' "$script"
 } >"$script.new"
 mv "$script.new" "$script"
 echo "$(wc -l <<<"$own") of our functions and $(wc -l <<<"$runtime") of the run-time ran at start-up"

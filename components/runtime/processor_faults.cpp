@@ -167,6 +167,9 @@ void OnProcessorFault(int signal, siginfo_t* info, void* context)
     walk.site = FaultingInstruction(context);
     walk.boundary = TFailureBoundary::Innermost();
     if (InOwnCode(walk.site) && walk.boundary != 0) {
+        // The unwinder's first use may be this one: it keeps no state that wants preparing. It
+        // finds the tables through _dl_find_object, which takes no lock and allocates nothing,
+        // and the program is bound at load (-z now), so no import is resolved here.
         _Unwind_Backtrace(FollowFrame, &walk);
         if (walk.reachedBoundary && !walk.foreignFrame)
             RaiseFault(signal, info->si_code, walk.site,
@@ -191,9 +194,6 @@ void InstallProcessorFaultHandlers()
         sentSignalsWrite = sentSignals[1];
         g_unix_fd_add(sentSignalsRead, G_IO_IN, ReportSentSignal, nullptr);
     }
-    // The unwinder prepares itself on first use; that happens here, not in the fault handler.
-    _Unwind_Backtrace([](_Unwind_Context*, void*) { return _URC_END_OF_STACK; }, nullptr);
-
     struct sigaction action = {};
     action.sa_sigaction = OnProcessorFault;
     // SA_NODEFER: the handler is left by a throw, not a return, so the signal must not stay

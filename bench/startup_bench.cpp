@@ -307,6 +307,15 @@ XWaits ReadXWaits(const std::string& countFile, const Process& process)
     return {waits[0], waits[1]};
 }
 
+// The program's window was already shown when this tool began to watch it (a loaded machine
+// can keep the tool from reading the window's creation until then): when it was mapped and
+// drawn is unknown, so the run is made again.
+class MissedStart : public DriverError
+{
+public:
+    using DriverError::DriverError;
+};
+
 // A helper program that tells through a named pipe when it is ready: started, and awaited until
 // it says so. Ended with SIGTERM, so that it can clean up after itself.
 class Helper
@@ -544,6 +553,8 @@ public:
                                      "--vgdb-prefix=" + folder_ + "/vgdb", program}});
         const Deadline deadline(kCountedRunTimeout);
         while (!client_ || drawings_ == 0) {
+            if (missedStart_)
+                throw MissedStart("Missed the start of " + process.Describe());
             if (deadline.Expired())
                 throw Failure(process, "its window to be shown and drawn under callgrind");
             WaitForEvents(deadline.RemainingMilliseconds(), &process);
@@ -645,6 +656,8 @@ private:
                 timeout = std::min(timeout,
                                    std::max(0, static_cast<int>(lastDrawing_ + kQuietMilliseconds -
                                                                 NowMilliseconds() + 0.999)));
+            if (missedStart_)
+                throw MissedStart("Missed the start of " + process.Describe());
             if (lastDrawing_ > 0 && NowMilliseconds() >= lastDrawing_ + kQuietMilliseconds)
                 return;
             if (deadline.Expired())
@@ -747,6 +760,7 @@ private:
         mapped_ = 0;
         lastDrawing_ = 0;
         drawings_ = 0;
+        missedStart_ = false;
     }
 
     DriverError Failure(const Process& process, const std::string& awaited)
@@ -754,7 +768,45 @@ private:
         std::string message = "Timed out waiting for " + awaited + " of " + process.Describe();
         if (const auto status = process.ExitedStatus())
             message += ", which " + status->Describe();
-        return DriverError(message + "\n" + process.StandardError());
+        return DriverError(message + "\n" + WhatTheToolSaw() + process.StandardError());
+    }
+
+    // What this tool had seen of the program's window, and what the server says of every window
+    // with its title: whether it exists, is mapped, managed (reparented by the window manager)
+    // and drawn.
+    std::string WhatTheToolSaw()
+    {
+        std::string seen = "seen: window " + std::to_string(client_) + ", " +
+                           std::to_string(drawings_) + " drawing(s), " +
+                           std::to_string(damages_.size()) + " top-level window(s) watched\n";
+        Window rootReturn, parent;
+        Window* frames = nullptr;
+        unsigned frameCount = 0;
+        if (!XQueryTree(display_, root_, &rootReturn, &parent, &frames, &frameCount))
+            return seen;
+        for (unsigned i = 0; i < frameCount; ++i) {
+            std::vector<Window> candidates{frames[i]};
+            Window* children = nullptr;
+            unsigned childCount = 0;
+            if (XQueryTree(display_, frames[i], &rootReturn, &parent, &children, &childCount)) {
+                candidates.insert(candidates.end(), children, children + childCount);
+                if (children)
+                    XFree(children);
+            }
+            for (const Window window : candidates) {
+                XWindowAttributes attributes;
+                if (Title(window) != kTitle || !XGetWindowAttributes(display_, window, &attributes))
+                    continue;
+                static constexpr const char* kMapStates[] = {"unmapped", "unviewable", "viewable"};
+                seen += "server: window " + std::to_string(window) + " " +
+                        kMapStates[std::clamp(attributes.map_state, 0, 2)] +
+                        (window == frames[i] ? ", a child of the root" : ", in a frame") +
+                        (damages_.contains(window) ? ", watched" : ", not watched") + "\n";
+            }
+        }
+        if (frames)
+            XFree(frames);
+        return seen;
     }
 
     // Handles what arrives within timeout milliseconds.
@@ -786,6 +838,12 @@ private:
             const Window window = event.xcreatewindow.window;
             XSelectInput(display_, window, StructureNotifyMask);
             damages_[window] = XDamageCreate(display_, window, XDamageReportNonEmpty);
+            // Asked after the watch is in place: unmapped now, its map and every drawing will
+            // be reported; already shown, both may have been missed.
+            XWindowAttributes attributes;
+            if (!client_ && XGetWindowAttributes(display_, window, &attributes) &&
+                attributes.map_state != IsUnmapped && Title(window) == kTitle)
+                missedStart_ = true;
         } else if (event.type == MapNotify && event.xmap.override_redirect &&
                    event.xmap.event == root_) {
             // A menu (or any other popup) of whichever client: only the measured one makes any
@@ -937,6 +995,7 @@ private:
     double mapped_ = 0;
     double lastDrawing_ = 0;
     int drawings_ = 0;
+    bool missedStart_ = false;
 };
 
 // How a figure's budget is judged: its ratio to the floor's, or its value, which must be 0, at
@@ -1027,6 +1086,21 @@ std::string JudgeBudget(Budget budget, double limit, double value, double floorV
         met = true;
     }
     return text;
+}
+
+// Makes a run again when its start was missed, a few times at most.
+template <typename Action> auto Again(Action action)
+{
+    constexpr int kAttempts = 3;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return action();
+        } catch (const MissedStart& missed) {
+            if (attempt == kAttempts)
+                throw;
+            std::fprintf(stderr, "startup-bench: %s; starting it again\n", missed.what());
+        }
+    }
 }
 
 struct Summary
@@ -1143,7 +1217,8 @@ int Main(int argc, char** argv)
                 "settled", "cpu ms", "rss MiB", "wakes", "calls", "exit ms", "frame");
     for (int run = 0; run < warmUps + pairs; ++run) {
         for (int which = 0; which < 2; ++which) {
-            const RunOutcome outcome = bench.Run(programs[which], references[which], idleSeconds);
+            const RunOutcome outcome =
+                Again([&] { return bench.Run(programs[which], references[which], idleSeconds); });
             const bool counted = run >= warmUps;
             PrintRun(counted ? run - warmUps + 1 : 0, ProgramLabel(programs[which]), outcome);
             if (counted) {
@@ -1171,8 +1246,8 @@ int Main(int argc, char** argv)
         for (int run = 0; run < countedRuns; ++run) {
             for (int which = 0; which < 2; ++which) {
                 Counts& measured = counts[which].emplace_back();
-                bench.CountInstructions(programs[which], measured);
-                bench.CountXWaits(programs[which], measured);
+                Again([&] { bench.CountInstructions(programs[which], measured); });
+                Again([&] { bench.CountXWaits(programs[which], measured); });
             }
         }
         PrintMetrics(kCountedMetrics, counts, program, floor, verdict);
@@ -1187,7 +1262,8 @@ int Main(int argc, char** argv)
         std::vector<Measurement> overLink[2];
         for (int run = 0; run < linkPairs; ++run)
             for (int which = 0; which < 2; ++which)
-                overLink[which].push_back(bench.RunOverLink(programs[which], linkDisplay));
+                overLink[which].push_back(
+                    Again([&] { return bench.RunOverLink(programs[which], linkDisplay); }));
         PrintMetrics(kLinkMetrics, overLink, program, floor, verdict);
     }
 

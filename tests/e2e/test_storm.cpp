@@ -30,12 +30,16 @@ constexpr int kDrags = 40;
 // round ends in before the program's heap is counted.
 constexpr Size kRestingSize{699, 185};
 constexpr Point kRestingPointer{300, 100};
-// Growth of the held heap from after the first round to after the last that is allowed. Measured
-// over 12 runs: none in most, otherwise a single step in one round, never repeated, of up to 92
-// blocks and 20 KB, where a cache of the toolkit fills later than in the first round. One block
-// kept per drag, the rarest event, is 160 blocks of at least 24 bytes.
-constexpr long kBlockGrowthAllowed = 128;
-constexpr long kByteGrowthAllowed = 32 * 1024;
+// A leak grows the held heap in every round alike, as every round sends the same events; caches
+// grow in steps, in the rounds that first need more (the display connection keeps every event
+// record it ever had queued at once, 216 bytes each). So the smallest growth of a round after the
+// first is judged. Over 20 runs it was 0 blocks (a round's steps reached 286 blocks and 62 KB);
+// one block kept per drag, the rarest event, is 40 blocks a round. The whole growth is bounded too,
+// far above the steps seen.
+constexpr long kRoundBlockGrowthAllowed = 16;
+constexpr long kRoundByteGrowthAllowed = 4 * 1024;
+constexpr long kBlockGrowthAllowed = 2048;
+constexpr long kByteGrowthAllowed = 512 * 1024;
 
 // The heap the program holds: blocks allocated and not freed, and their usable bytes.
 struct HeapCounts
@@ -68,6 +72,15 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// The smallest growth of a count from one round to the next.
+long SmallestRoundGrowth(const std::vector<HeapCounts>& afterEachRound, long HeapCounts::*count)
+{
+    long smallest = afterEachRound[1].*count - afterEachRound[0].*count;
+    for (std::size_t i = 2; i < afterEachRound.size(); ++i)
+        smallest = std::min(smallest, afterEachRound[i].*count - afterEachRound[i - 1].*count);
+    return smallest;
+}
 
 // The highest resident set size the process has had, in KiB.
 long PeakResidentKiB(pid_t pid)
@@ -205,9 +218,11 @@ TEST_F(Storm, TheWindowStaysRightAndDoesNotGrow)
                   << heap.back().bytes << " bytes; peak resident set "
                   << PeakResidentKiB(program_->Pid()) << " KiB\n";
     }
-    // The first round fills the toolkit's caches (a menu's widgets, cursors, ...); after it, the
-    // held heap must not grow with the events, of which rounds 2 to 5 send 1,600 resizes, 8,000
-    // pointer moves, 400 menus and 160 drags: a block kept per event of any kind is past these.
+    // Rounds 2 to 5 send 1,600 resizes, 8,000 pointer moves, 400 menus and 160 drags.
+    EXPECT_LE(SmallestRoundGrowth(heap, &HeapCounts::blocks), kRoundBlockGrowthAllowed)
+        << "heap blocks every round after the first kept";
+    EXPECT_LE(SmallestRoundGrowth(heap, &HeapCounts::bytes), kRoundByteGrowthAllowed)
+        << "heap bytes every round after the first kept";
     EXPECT_LE(heap.back().blocks - heap.front().blocks, kBlockGrowthAllowed)
         << "heap blocks held after round " << kRounds << " beyond those after round 1";
     EXPECT_LE(heap.back().bytes - heap.front().bytes, kByteGrowthAllowed)

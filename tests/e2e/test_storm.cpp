@@ -33,9 +33,9 @@ constexpr Point kRestingPointer{300, 100};
 // A leak grows the held heap in every round alike, as every round sends the same events; caches
 // grow in steps, in the rounds that first need more (the display connection keeps every event
 // record it ever had queued at once, 216 bytes each). So the smallest growth of a round after the
-// first is judged. Over 20 runs it was 0 blocks (a round's steps reached 286 blocks and 62 KB);
-// one block kept per drag, the rarest event, is 40 blocks a round. The whole growth is bounded too,
-// far above the steps seen.
+// first is judged. Over 31 runs it was 0 blocks and at most 16 bytes, while a round's steps
+// reached 286 blocks and 62 KB; one block kept per drag, the rarest event, is 40 blocks a round.
+// The whole growth is bounded too, far above the 473 blocks and 102 KB seen at most.
 constexpr long kRoundBlockGrowthAllowed = 16;
 constexpr long kRoundByteGrowthAllowed = 4 * 1024;
 constexpr long kBlockGrowthAllowed = 2048;

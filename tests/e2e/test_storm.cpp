@@ -1,6 +1,6 @@
 // An event storm against one running window: resizes between the smallest and a large size,
 // pointer moves across the buttons, menus opened and closed, drags. Afterwards the window still
-// answers, lays itself out exactly as designed, and holds no more heap than after the first round.
+// answers, lays itself out exactly as designed, and its heap does not grow with the events.
 #include "xdriver.h"
 
 #include "../common/main_window_layout.h"
@@ -220,9 +220,9 @@ TEST_F(Storm, TheWindowStaysRightAndDoesNotGrow)
     }
     // Rounds 2 to 5 send 1,600 resizes, 8,000 pointer moves, 400 menus and 160 drags.
     EXPECT_LE(SmallestRoundGrowth(heap, &HeapCounts::blocks), kRoundBlockGrowthAllowed)
-        << "heap blocks every round after the first kept";
+        << "heap blocks kept by every round after the first (the least of them)";
     EXPECT_LE(SmallestRoundGrowth(heap, &HeapCounts::bytes), kRoundByteGrowthAllowed)
-        << "heap bytes every round after the first kept";
+        << "heap bytes kept by every round after the first (the least of them)";
     EXPECT_LE(heap.back().blocks - heap.front().blocks, kBlockGrowthAllowed)
         << "heap blocks held after round " << kRounds << " beyond those after round 1";
     EXPECT_LE(heap.back().bytes - heap.front().bytes, kByteGrowthAllowed)

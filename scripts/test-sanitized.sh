@@ -41,8 +41,9 @@ export UBSAN_OPTIONS="$common:halt_on_error=1"
 #   UndefinedBehaviorSanitizer reports, ending the program before the processor fault the test
 #   exists to raise;
 # - the memcheck session: valgrind cannot run a program built with AddressSanitizer;
-# - the storm's check that the resident set does not grow: AddressSanitizer holds freed blocks
-#   back (256 MiB of them) to catch uses after free, so the process grows by design.
+# - the storm, which counts the heap the program holds with a preloaded library in place of the C
+#   library's malloc and free: under AddressSanitizer those calls must reach the sanitizer's own
+#   allocator, which the library cannot count.
 skipped='^(FailureReport\.(AfterOkTheProgramGoesOn|TheReportReachesTheDiagnosticLog|SentFaultSignalsAreReportedAndRealFaultsStillAre|ALogThatCannotBeWrittenIsSaidOnceAndTheBoxStillShows)|AssistiveTool\.AFaultInAClickedHandlerShowsTheFailureBoxAndOkCarriesOn|ProcessorFaults\..*|Memcheck\..*|Storm\.TheWindowStaysRightAndDoesNotGrow)$'
 
 status=0

@@ -480,4 +480,11 @@ void XSession::AnnounceThemeChange(WindowId window)
     XSync(display_, False);
 }
 
+void XSession::ExposeWhole(WindowId window)
+{
+    // A width and height of 0 reach to the window's edges.
+    XClearArea(display_, window, 0, 0, 0, 0, True);
+    XSync(display_, False);
+}
+
 } // namespace xdriver

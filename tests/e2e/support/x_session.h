@@ -220,6 +220,9 @@ public:
     // Tells the toolkit client of window to read its resource files again (_GTK_READ_RCFILES),
     // as the toolkit's clients are told when the desktop's theme changes.
     void AnnounceThemeChange(WindowId window);
+    // Has the server clear window to its background and tell its client that all of it must be
+    // drawn again (Expose events), as when a window that covered it goes away.
+    void ExposeWhole(WindowId window);
 
 private:
     // Selects the structure and property events of a client window, once.

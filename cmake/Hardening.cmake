@@ -29,9 +29,10 @@ function(corvanel_read_build_flags variable kind)
   separate_arguments(flags UNIX_COMMAND "${flags}")
   # dpkg-buildflags maps the folder it runs in, which need not be the source folder.
   list(FILTER flags EXCLUDE REGEX "^-f(file|debug|macro)-prefix-map=")
-  # Under the sanitizers the fortified calls would go around their checks of every access.
+  # Under the sanitizers the fortified calls would go around their checks of every access, and
+  # the optimisation level is the sanitized build's own (cmake/Sanitizers.cmake).
   if(CORVANEL_SANITIZE)
-    list(FILTER flags EXCLUDE REGEX "^-D_FORTIFY_SOURCE")
+    list(FILTER flags EXCLUDE REGEX "^-D_FORTIFY_SOURCE|^-O")
   endif()
   set(${variable} ${flags} PARENT_SCOPE)
 endfunction()

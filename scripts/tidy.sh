@@ -42,9 +42,15 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$cache"
 
+# The build's database with an entry per file, where the build names the units that join a test
+# suite's files.
+mkdir "$work/all"
+scripts/compile-commands.py "$database" "$work/all/compile_commands.json"
+
 # The sources to check, each with its key: only what the build compiles has its flags in the
 # database (not the benchmark's or the fuzz project's files, nor generated ones).
-python3 - "$PWD" "$database" "$work" "$jobs" "$scan_deps" "${changed[@]}" >"$work/keys" <<'EOF'
+python3 - "$PWD" "$work/all/compile_commands.json" "$work" "$jobs" "$scan_deps" "${changed[@]}" \
+  >"$work/keys" <<'EOF'
 import hashlib, json, os, subprocess, sys
 
 root, database, work, jobs, scan_deps = sys.argv[1:6]
@@ -123,6 +129,6 @@ echo "clang-tidy on $total files, $((total - ${#unchecked[@]})) of them passed b
 [ ${#unchecked[@]} -eq 0 ] && exit 0
 
 # One source per run, so that each one's verdict is known; its key is kept once it passed.
-export build cache
+export cache commands=$work/all
 printf '%s\n' "${unchecked[@]}" | xargs -P "$jobs" -L 1 sh -c \
-  'clang-tidy -p "$build" --quiet "$1" && touch "$cache/$0"'
+  'clang-tidy -p "$commands" --quiet "$1" && touch "$cache/$0"'

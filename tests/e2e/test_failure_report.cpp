@@ -32,7 +32,7 @@ enum FixtureButton
     Raise,
     RaiseWithStop,
     Abort,
-    BadAccess,
+    NullStore,
     DivideByZero,
     Nested
 };
@@ -87,7 +87,7 @@ protected:
 
 TEST_F(FailureReport, AfterOkTheProgramGoesOn)
 {
-    std::vector<FixtureButton> buttons = {Raise, RaiseWithStop, BadAccess};
+    std::vector<FixtureButton> buttons = {Raise, RaiseWithStop, NullStore};
     // Where the processor gives a quotient instead, the button divides and nothing happens.
     if (components::kIntegerDivisionByZeroFaults)
         buttons.push_back(DivideByZero);
@@ -233,7 +233,7 @@ TEST_F(FailureReport, TheReportReachesTheDiagnosticLog)
     const auto log = home_ / "diagnostics.log";
     Process program(Run(kFixture, {"--debug-log=" + log.string()}));
     const WindowId window = WaitForFixtureWindow(program);
-    ClickButton(window, BadAccess);
+    ClickButton(window, NullStore);
     const WindowId box = WaitForFailureBox(program, "fixture_failures");
     AnswerBox(box, XK_Return);
     x_.Close(window);
@@ -349,7 +349,7 @@ TEST_F(FailureReport, ALogThatCannotBeWrittenIsSaidOnceAndTheBoxStillShows)
 {
     Process program(Run(kFixture, {"--debug-log=/dev/full"}));
     const WindowId window = WaitForFixtureWindow(program);
-    for (FixtureButton button : {Raise, BadAccess, Raise}) {
+    for (FixtureButton button : {Raise, NullStore, Raise}) {
         ClickButton(window, button);
         AnswerBox(WaitForFailureBox(program, "fixture_failures"), XK_Return);
     }
@@ -371,7 +371,7 @@ TEST_F(FailureReport, SentFaultSignalsAreReportedAndRealFaultsStillAre)
         ASSERT_EQ(kill(program.Pid(), signal), 0);
         AnswerBox(WaitForFailureBox(program, "fixture_failures"), XK_Return);
     }
-    ClickButton(window, BadAccess);
+    ClickButton(window, NullStore);
     AnswerBox(WaitForFailureBox(program, "fixture_failures"), XK_Return);
     EXPECT_FALSE(program.ExitedStatus());
     x_.Close(window);

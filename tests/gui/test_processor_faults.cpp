@@ -24,7 +24,7 @@ namespace {
 
 enum class Fault
 {
-    BadAccess,
+    NullRead,
     DivideByZero
 };
 
@@ -32,7 +32,7 @@ enum class Fault
 // handler.
 __attribute__((noinline)) int Raise(Fault fault)
 {
-    if (fault == Fault::BadAccess) {
+    if (fault == Fault::NullRead) {
         volatile int* volatile nowhere = nullptr;
         return *nowhere; // NOLINT(clang-analyzer-core.NullDereference): the fault wanted
     }
@@ -42,22 +42,22 @@ __attribute__((noinline)) int Raise(Fault fault)
 
 const char* ExpectedClass(Fault fault)
 {
-    return fault == Fault::BadAccess ? "EAccessViolation" : "EDivByZero";
+    return fault == Fault::NullRead ? "EAccessViolation" : "EDivByZero";
 }
 
-// Each kind of fault this processor has, the bad access twice: the handlers stay in place after a
+// Each kind of fault this processor has, the null read twice: the handlers stay in place after a
 // fault.
 std::vector<Fault> FaultsToRaise()
 {
     if (kIntegerDivisionByZeroFaults)
-        return {Fault::BadAccess, Fault::DivideByZero, Fault::BadAccess};
-    return {Fault::BadAccess, Fault::BadAccess};
+        return {Fault::NullRead, Fault::DivideByZero, Fault::NullRead};
+    return {Fault::NullRead, Fault::NullRead};
 }
 
 // The failures that reach the sink, by class name.
 std::vector<std::string> reported;
 
-Fault pendingFault = Fault::BadAccess;
+Fault pendingFault = Fault::NullRead;
 
 gboolean FaultingSource(gpointer /*data*/)
 {

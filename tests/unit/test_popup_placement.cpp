@@ -17,7 +17,7 @@ constexpr TRect kLoweredMonitor{0, 256, 1024, 768};
 constexpr TRect kWholeScreen{0, 0, 1280, 1024};
 constexpr TSize kMenu{120, 52};
 
-struct Case
+struct PlacementCase
 {
     const char* name;
     TRect monitor;
@@ -26,7 +26,7 @@ struct Case
     TPoint expected;
 };
 
-const Case kCases[] = {
+const PlacementCase kCases[] = {
     {"RoomBelowAndRight", kRightMonitor, kMenu, {1400, 300}, {1400, 300}},
     {"AtTheLeftSeam", kRightMonitor, kMenu, {1280, 300}, {1280, 300}},
     {"AtTheTop", kRightMonitor, kMenu, {1400, 0}, {1400, 0}},
@@ -48,13 +48,13 @@ const Case kCases[] = {
     {"WholeScreenNearTheBottom", kWholeScreen, kMenu, {200, 1000}, {200, 972}},
 };
 
-class PopupPlacement : public testing::TestWithParam<Case>
+class PopupPlacement : public testing::TestWithParam<PlacementCase>
 {
 };
 
 TEST_P(PopupPlacement, KeepsTheMenuOnTheMonitor)
 {
-    const Case& c = GetParam();
+    const PlacementCase& c = GetParam();
     const TPoint origin = PopupOrigin(c.point, c.menu, c.monitor);
     EXPECT_EQ(origin.x, c.expected.x);
     EXPECT_EQ(origin.y, c.expected.y);

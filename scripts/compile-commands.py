@@ -9,6 +9,7 @@ file up by its own name.
 Usage: scripts/compile-commands.py BUILD/compile_commands.json OUTPUT
 """
 import json
+import os
 import re
 import sys
 
@@ -32,9 +33,13 @@ def main():
     with open(source) as f:
         entries = json.load(f)
     expanded = [each for entry in entries for each in per_file(entry)]
-    with open(output, "w") as f:
+    # Replaced whole, never written through: where the output is a link to the build's database
+    # (as an older checkout has it), the link goes and the build's own stays as CMake wrote it.
+    written = output + ".new"
+    with open(written, "w") as f:
         json.dump(expanded, f, indent=2)
         f.write("\n")
+    os.replace(written, output)
 
 
 if __name__ == "__main__":

@@ -39,29 +39,20 @@ heap_census::Counts startupCounts;
 heap_census::Counts forkedChildCounts;
 std::atomic<heap_census::Counts*> counts{&startupCounts};
 
-void CountAllocated(void* block)
+// Adds a block to the counts (change +1) or takes it away (-1).
+void Count(void* block, long change)
 {
     if (!block)
         return;
     heap_census::Counts* current = counts.load(std::memory_order_relaxed);
-    current->blocks.fetch_add(1, std::memory_order_relaxed);
-    current->bytes.fetch_add(static_cast<long>(malloc_usable_size(block)),
-                             std::memory_order_relaxed);
-}
-
-void CountFreed(void* block)
-{
-    if (!block)
-        return;
-    heap_census::Counts* current = counts.load(std::memory_order_relaxed);
-    current->blocks.fetch_sub(1, std::memory_order_relaxed);
-    current->bytes.fetch_sub(static_cast<long>(malloc_usable_size(block)),
+    current->blocks.fetch_add(change, std::memory_order_relaxed);
+    current->bytes.fetch_add(change * static_cast<long>(malloc_usable_size(block)),
                              std::memory_order_relaxed);
 }
 
 void* Counted(void* block)
 {
-    CountAllocated(block);
+    Count(block, +1);
     return block;
 }
 
@@ -116,7 +107,7 @@ void* calloc(std::size_t count, std::size_t size)
 
 void free(void* block)
 {
-    CountFreed(block);
+    Count(block, -1);
     __libc_free(block);
 }
 

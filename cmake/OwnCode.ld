@@ -1,7 +1,8 @@
 /* The program's own code in a section of its own: the code of every object that this build
    compiles from C++ sources (CMake names them *.cpp.o, and *.cxx.o where it joins a test suite's
-   files into one unit), apart from the C++ run-time and unwinder linked in beside it. The fault handler converts a fault into a failure only inside these
-   bounds (components/runtime/processor_faults.cpp).
+   files into one unit), apart from the C++ run-time and unwinder linked in beside it. The fault
+   handler converts a fault into a failure only inside these bounds
+   (components/runtime/processor_faults.cpp).
 
    The functions that run from exec until the window has settled come first (static
    initializers, then the list that tools/startup-code-order.sh writes from a profile of a start),

@@ -237,6 +237,13 @@ bool TListView::DoKeyDown(TWord& key, TShiftState shift)
 
 gboolean TListView::ButtonPressed(GdkEventButton* event)
 {
+    // While a drag holds the pointer every press comes here, wherever it is made. A right press
+    // ends the drag and, over the list's rows, opens the menu as it would without one.
+    if (dragging_ && event->button == 3 && event->type == GDK_BUTTON_PRESS) {
+        EndDrag(event->time);
+        if (!IsOverRows(event))
+            return TRUE;
+    }
     if (event->button == 3 && event->type == GDK_BUTTON_PRESS && PopupMenu() && !dragging_) {
         GtkTreePath* path = nullptr;
         if (gtk_tree_view_get_path_at_pos(GTK_TREE_VIEW(treeView_), static_cast<gint>(event->x),
@@ -255,6 +262,17 @@ gboolean TListView::ButtonPressed(GdkEventButton* event)
         return TRUE;
     }
     return FALSE;
+}
+
+bool TListView::IsOverRows(const GdkEventButton* event) const
+{
+    GdkWindow* rows = gtk_tree_view_get_bin_window(GTK_TREE_VIEW(treeView_));
+    if (event->window != rows)
+        return false;
+    gint width = 0;
+    gint height = 0;
+    gdk_drawable_get_size(rows, &width, &height);
+    return event->x >= 0 && event->y >= 0 && event->x < width && event->y < height;
 }
 
 gboolean TListView::ButtonReleased(GdkEventButton* event)
@@ -312,11 +330,14 @@ void TListView::BeginDrag(GdkWindow* window, guint32 time)
 
 void TListView::ShowDragCursor(guint32 time)
 {
-    // No control accepts drops, so every place shows the no-drop shape.
+    // No control accepts drops, so every place shows the no-drop shape. The grab reports presses
+    // too: one it left out would be lost, not handed on, and so would a right press that arrives
+    // together with the release, before the program has let go.
     const GdkGrabStatus status = gdk_pointer_grab(
         dragWindow_, FALSE,
-        static_cast<GdkEventMask>(GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK), nullptr,
-        NoDropCursor(gdk_window_get_display(dragWindow_)), time);
+        static_cast<GdkEventMask>(GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
+                                  GDK_POINTER_MOTION_MASK),
+        nullptr, NoDropCursor(gdk_window_get_display(dragWindow_)), time);
     if (status == GDK_GRAB_SUCCESS)
         dragGrabTime_ = time;
     else

@@ -84,6 +84,9 @@ protected:
 private:
     void AppendColumn(const TListColumn& column, int index);
     gboolean ButtonPressed(GdkEventButton* event);
+    // Whether a press the list received was made over its rows (a drag's grab hands it presses
+    // made anywhere).
+    bool IsOverRows(const GdkEventButton* event) const;
     gboolean ButtonReleased(GdkEventButton* event);
     gboolean PointerMoved(GdkEventMotion* event);
     gboolean GrabBroken(GdkEventGrabBroken* event);

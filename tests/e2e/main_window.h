@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 
 namespace main_window {
@@ -105,6 +107,25 @@ enum class Focus
 class MainWindowTest : public testing::Test
 {
 protected:
+    // On the shared test display.
+    MainWindowTest() = default;
+    // On a display of the test's own under the window manager given, where it is installed; the
+    // test skips itself where it is not.
+    explicit MainWindowTest(WindowManager manager)
+        : manager_(manager),
+          display_(IsInstalled(manager) ? std::make_unique<PrivateDisplay>(kScreen) : nullptr),
+          x_(display_ ? display_->Name() : std::string())
+    {
+        if (display_)
+            display_->StartWindowManager(x_, manager);
+    }
+
+    void SetUp() override
+    {
+        if (manager_ && !display_)
+            GTEST_SKIP() << NameOf(*manager_) << " is not installed on this release";
+    }
+
     // With native windows GDK gives every widget window an X window of its own, so a widget's
     // place can be read from the window tree; otherwise GDK draws child windows itself.
     ProcessOptions Run(bool nativeWindows = false)
@@ -113,6 +134,8 @@ protected:
         options.program = CORVANEL_BINARY;
         options.setEnvironment["HOME"] = home_.Path().string();
         options.unsetEnvironment = {"GTK2_RC_FILES", "GTK_RC_FILES"};
+        if (display_)
+            options.setEnvironment["DISPLAY"] = display_->Name();
         if (nativeWindows)
             options.setEnvironment["GDK_NATIVE_WINDOWS"] = "1";
         else
@@ -148,7 +171,13 @@ protected:
                                [&](const Image& image) { return AllOf(image, colour); });
     }
 
+    // As large as the shared test display.
+    static constexpr Size kScreen{1280, 1024};
+
     TempDir home_;
+    std::optional<WindowManager> manager_;
+    // Declared before the connection to it, which must close first.
+    std::unique_ptr<PrivateDisplay> display_;
     XSession x_;
 };
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
+#include <signal.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <ostream>
 #include <regex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -60,6 +62,8 @@ OwnPointer ReadOwnPointer(const std::filesystem::path& file)
 class Commands : public MainWindowTest
 {
 protected:
+    using MainWindowTest::MainWindowTest;
+
     // Where the Menu key opens the list's menu: the top-left corner of its tree view's window.
     Point KeyboardMenuPoint(WindowId window)
     {
@@ -81,17 +85,13 @@ protected:
         x_.WaitUntilClosed(menu);
     }
 
-    // Proves that the program went on after everything sent before. Once it has answered a ping
-    // it has handled that input; a program told to close then ends as soon as it has nothing left
-    // to do, while one that goes on still has the focus in the list, opens the list's menu on the
-    // Menu key, closes it on Escape and answers again.
-    // Presses the left button in the list and waits until the drag's pointer shows.
-    void StartDragInList(WindowId window)
+    // Presses the left button in the list and returns the drag's pointer once it shows.
+    CursorImage StartDragInList(WindowId window)
     {
         x_.MovePointer(OnScreen(window, ListSpot(kDesignedSize)));
         const CursorImage normal = x_.Cursor();
         x_.PressButton(MouseButton::Left);
-        x_.WaitForCursorChange(normal.serial);
+        return x_.WaitForCursorChange(normal.serial);
     }
 
     // Either the window closed cleanly, or it is still there and Escape alone still ends it.
@@ -107,6 +107,10 @@ protected:
         ExpectEscapeEnds(program);
     }
 
+    // Proves that the program went on after everything sent before. Once it has answered a ping
+    // it has handled that input; a program told to close then ends as soon as it has nothing left
+    // to do, while one that goes on still has the focus in the list, opens the list's menu on the
+    // Menu key, closes it on Escape and answers again.
     void ExpectStillRunning(const Process& program, WindowId window)
     {
         x_.Ping(window, &program);
@@ -676,5 +680,183 @@ INSTANTIATE_TEST_SUITE_P(Commands, GrabLoss,
                          testing::Values(GrabLossCase{"HeldExitButton", Holder::ExitButton},
                                          GrabLossCase{"DragInTheList", Holder::DragInList}),
                          [](const auto& instance) { return std::string(instance.param.name); });
+
+// --- The commands under the window managers users run
+
+// Each window manager takes the focus, and may raise the window, on a press in its own way: some
+// through a grab of their own that lets the press through to the program afterwards.
+enum class Use
+{
+    Escape,
+    ExitButton,
+    CloseRequest,
+    MenuByMouse,
+    MenuByKey,
+    DragPointer,
+    // The right button pressed in the list while the left one is held there.
+    RightPressDuringADrag,
+    // The right press follows a left click at once, before the program has handled the click.
+    RightPressAfterALeftClick,
+    // The click and the press reach the program together: it was stopped while they were made.
+    RightPressAfterALeftClickWhileBusy,
+    // The drag has begun; the left release and the right press reach the program together.
+    RightPressAfterALeftReleaseWhileBusy,
+};
+
+struct UseCase
+{
+    const char* name;
+    Use use;
+};
+
+struct ManagerCase
+{
+    const char* name;
+    WindowManager manager;
+};
+
+void PrintTo(const UseCase& given, std::ostream* out)
+{
+    *out << given.name;
+}
+
+void PrintTo(const ManagerCase& given, std::ostream* out)
+{
+    *out << given.name;
+}
+
+using ManagedUse = std::tuple<ManagerCase, UseCase>;
+
+class UnderWindowManagers : public Commands, public testing::WithParamInterface<ManagedUse>
+{
+protected:
+    UnderWindowManagers() : Commands(std::get<0>(GetParam()).manager) {}
+
+    // The right press that follows a left one in the list opens the menu at the pointer, and the
+    // drag that the left press began is over.
+    void ExpectRightPressOpensTheMenu(Process& program, WindowId window, Use use)
+    {
+        const Point pointer = OnScreen(window, ListSpot(kDesignedSize));
+        x_.MovePointer(pointer);
+        const std::vector<WindowId> before = x_.ViewablePopups();
+        switch (use) {
+        case Use::RightPressDuringADrag:
+            StartDragInList(window);
+            x_.PressButton(MouseButton::Right);
+            break;
+        case Use::RightPressAfterALeftClick:
+            x_.Click();
+            x_.PressButton(MouseButton::Right);
+            break;
+        case Use::RightPressAfterALeftClickWhileBusy:
+            ASSERT_EQ(kill(program.Pid(), SIGSTOP), 0);
+            x_.Click();
+            x_.PressButton(MouseButton::Right);
+            ASSERT_EQ(kill(program.Pid(), SIGCONT), 0);
+            break;
+        default:
+            StartDragInList(window);
+            ASSERT_EQ(kill(program.Pid(), SIGSTOP), 0);
+            x_.ReleaseButton(MouseButton::Left);
+            x_.PressButton(MouseButton::Right);
+            ASSERT_EQ(kill(program.Pid(), SIGCONT), 0);
+            break;
+        }
+        const WindowId menu = x_.WaitForNewPopup(before, Deadline(), &program);
+        EXPECT_EQ(x_.ClientGeometry(menu).Origin(), pointer);
+        EXPECT_FALSE(HasSignRed(x_.Cursor().image)) << "the drag's pointer stayed with the menu";
+        x_.ReleaseButton(MouseButton::Right);
+        if (use == Use::RightPressDuringADrag)
+            x_.ReleaseButton(MouseButton::Left);
+        x_.Ping(window, &program);
+        EXPECT_TRUE(x_.WindowIsViewable(menu)) << "a release where it opened keeps it open";
+        CloseMenu(menu);
+        ExpectStillRunning(program, window);
+        EXPECT_FALSE(HasSignRed(x_.Cursor().image)) << "the drag's pointer came back";
+        ExpectEscapeEnds(program);
+    }
+};
+
+TEST_P(UnderWindowManagers, TheCommandsActAsTheyDoAlone)
+{
+    const Use use = std::get<1>(GetParam()).use;
+    const TempDir noThemes;
+    Process program(WithoutCursorThemes(Run(), noThemes));
+    const WindowId window = WaitForMainWindow(program);
+    switch (use) {
+    case Use::Escape:
+        ExpectEscapeEnds(program);
+        break;
+    case Use::ExitButton:
+        x_.MovePointer(OnScreen(window, PlainPartOf(ButtonRect(kExit, kDesignedSize))).Center());
+        x_.Click();
+        EXPECT_EQ(program.WaitForExit(), ExitStatus::Exited(0));
+        EXPECT_EQ(program.StandardError(), "");
+        break;
+    case Use::CloseRequest:
+        x_.Close(window);
+        EXPECT_EQ(program.WaitForExit(), ExitStatus::Exited(0));
+        EXPECT_EQ(program.StandardError(), "");
+        break;
+    case Use::MenuByMouse: {
+        const Point pointer = OnScreen(window, ListSpot(kDesignedSize));
+        x_.MovePointer(pointer);
+        const std::vector<WindowId> before = x_.ViewablePopups();
+        x_.PressButton(MouseButton::Right);
+        const WindowId menu = x_.WaitForNewPopup(before, Deadline(), &program);
+        EXPECT_EQ(x_.ClientGeometry(menu).Origin(), pointer);
+        x_.ReleaseButton(MouseButton::Right);
+        CloseMenu(menu);
+        ExpectStillRunning(program, window);
+        ExpectEscapeEnds(program);
+        break;
+    }
+    case Use::MenuByKey: {
+        const WindowId menu = OpenMenuWith(program, {}, XK_Menu);
+        EXPECT_EQ(x_.ClientGeometry(menu).Origin(), KeyboardMenuPoint(window));
+        CloseMenu(menu);
+        ExpectEscapeEnds(program);
+        break;
+    }
+    case Use::DragPointer: {
+        x_.MovePointer(OnScreen(window, ListSpot(kDesignedSize)));
+        const CursorImage normal = x_.Cursor();
+        const CursorImage dragging = StartDragInList(window);
+        EXPECT_TRUE(HasSignRed(dragging.image)) << "the no-drop pointer";
+        x_.ReleaseButton(MouseButton::Left);
+        const CursorImage after = x_.WaitForCursorChange(dragging.serial);
+        EXPECT_EQ(after.image.pixels, normal.image.pixels) << "the normal pointer is back";
+        ExpectStillRunning(program, window);
+        ExpectEscapeEnds(program);
+        break;
+    }
+    case Use::RightPressDuringADrag:
+    case Use::RightPressAfterALeftClick:
+    case Use::RightPressAfterALeftClickWhileBusy:
+    case Use::RightPressAfterALeftReleaseWhileBusy:
+        ExpectRightPressOpensTheMenu(program, window, use);
+        break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, UnderWindowManagers,
+    testing::Combine(
+        testing::Values(ManagerCase{"Openbox", WindowManager::Openbox},
+                        ManagerCase{"Metacity", WindowManager::Metacity},
+                        ManagerCase{"Xfwm4", WindowManager::Xfwm4}),
+        testing::Values(
+            UseCase{"Escape", Use::Escape}, UseCase{"ExitButton", Use::ExitButton},
+            UseCase{"CloseRequest", Use::CloseRequest}, UseCase{"MenuByMouse", Use::MenuByMouse},
+            UseCase{"MenuByKey", Use::MenuByKey}, UseCase{"DragPointer", Use::DragPointer},
+            UseCase{"RightPressDuringADrag", Use::RightPressDuringADrag},
+            UseCase{"RightPressAfterALeftClick", Use::RightPressAfterALeftClick},
+            UseCase{"RightPressAfterALeftClickWhileBusy", Use::RightPressAfterALeftClickWhileBusy},
+            UseCase{"RightPressAfterALeftReleaseWhileBusy",
+                    Use::RightPressAfterALeftReleaseWhileBusy})),
+    [](const auto& instance) {
+        return std::string(std::get<0>(instance.param).name) + "_" +
+               std::get<1>(instance.param).name;
+    });
 
 } // namespace

@@ -99,35 +99,94 @@ void PrivateDisplay::Stop()
     Terminate(server_);
 }
 
-void PrivateDisplay::StartWindowManager(XSession& session)
+void PrivateDisplay::StartWindowManager(XSession& session, WindowManager manager)
 {
-    const std::filesystem::path config = dir_ / "home" / ".config";
-    std::filesystem::create_directories(config / "openbox");
-    // Every key a test types reaches the window under test: the stock configuration takes some
-    // (Alt+Escape, among others) for itself.
-    std::string rc = ReadFile("/etc/xdg/openbox/rc.xml");
-    const std::size_t start = rc.find("<keyboard>");
-    const std::size_t end = rc.find("</keyboard>");
-    if (start == std::string::npos || end == std::string::npos)
-        throw DriverError("openbox's stock configuration has no key bindings to leave out");
-    rc.replace(start, end + std::string("</keyboard>").size() - start, "<keyboard></keyboard>");
-    WriteFile(config / "openbox" / "rc.xml", rc);
-
+    const std::filesystem::path home = dir_ / "home";
+    const std::filesystem::path config = home / ".config";
+    std::filesystem::create_directories(config);
     ProcessOptions options;
     options.program = "/bin/sh";
-    // openbox takes the redirection of the root window, and announces itself through
-    // _NET_SUPPORTING_WM_CHECK, before it has started up; a window mapped in between is never
-    // managed. Its start-up command runs once it has: that command marks the root window.
-    options.arguments = {"-c", std::string("exec openbox --sm-disable --startup 'xprop -root -f ") +
-                                   kReady + " 32c -set " + kReady + " 1'"};
+    // No assistive bus: none runs for the window manager, and it would start one.
     options.setEnvironment = {{"DISPLAY", name_},
-                              {"HOME", (dir_ / "home").string()},
-                              {"XDG_CONFIG_HOME", config.string()}};
+                              {"HOME", home.string()},
+                              {"XDG_CONFIG_HOME", config.string()},
+                              {"NO_AT_BRIDGE", "1"}};
+    switch (manager) {
+    case WindowManager::OpenboxWithoutKeys:
+    case WindowManager::Openbox: {
+        std::string rc = ReadFile("/etc/xdg/openbox/rc.xml");
+        if (manager == WindowManager::OpenboxWithoutKeys) {
+            // Every key a test types reaches the window under test: the stock configuration
+            // takes some (Alt+Escape, among others) for itself.
+            const std::size_t start = rc.find("<keyboard>");
+            const std::size_t end = rc.find("</keyboard>");
+            if (start == std::string::npos || end == std::string::npos)
+                throw DriverError("openbox's stock configuration has no key bindings to leave out");
+            rc.replace(start, end + std::string("</keyboard>").size() - start,
+                       "<keyboard></keyboard>");
+        }
+        std::filesystem::create_directories(config / "openbox");
+        WriteFile(config / "openbox" / "rc.xml", rc);
+        // openbox takes the redirection of the root window, and announces itself through
+        // _NET_SUPPORTING_WM_CHECK, before it has started up; a window mapped in between is never
+        // managed. Its start-up command runs once it has: that command marks the root window.
+        options.arguments = {"-c",
+                             std::string("exec openbox --sm-disable --startup 'xprop -root -f ") +
+                                 kReady + " 32c -set " + kReady + " 1'"};
+        break;
+    }
+    case WindowManager::Metacity:
+        // Its settings in memory: no settings service runs here.
+        options.setEnvironment["GSETTINGS_BACKEND"] = "memory";
+        options.arguments = {"-c", "exec metacity --sm-disable --no-composite"};
+        break;
+    case WindowManager::Xfwm4:
+        // It reads its settings from a service on the session's message bus: a bus of its own.
+        options.arguments = {"-c",
+                             "exec dbus-run-session -- xfwm4 --compositor=off --sm-client-disable"};
+        break;
+    }
     windowManager_ = std::make_unique<Process>(options);
+    // Those that read the screen's windows before they announce themselves handle a window
+    // mapped later as a request, whenever it comes.
+    const char* const ready =
+        manager == WindowManager::OpenboxWithoutKeys || manager == WindowManager::Openbox
+            ? kReady
+            : "_NET_SUPPORTING_WM_CHECK";
     session.WaitUntil(
-        "openbox to manage the screen",
-        [&] { return !session.Cardinals(session.Root(), kReady).empty(); }, Deadline(),
+        std::string(NameOf(manager)) + " to manage the screen",
+        [&] { return !session.Cardinals(session.Root(), ready).empty(); }, Deadline(),
         windowManager_.get());
+}
+
+const char* NameOf(WindowManager manager)
+{
+    switch (manager) {
+    case WindowManager::OpenboxWithoutKeys:
+        return "openbox without key bindings";
+    case WindowManager::Openbox:
+        return "openbox";
+    case WindowManager::Metacity:
+        return "metacity";
+    case WindowManager::Xfwm4:
+        return "xfwm4";
+    }
+    return "a window manager";
+}
+
+bool IsInstalled(WindowManager manager)
+{
+    switch (manager) {
+    case WindowManager::OpenboxWithoutKeys:
+    case WindowManager::Openbox:
+        return access("/usr/bin/openbox", X_OK) == 0;
+    case WindowManager::Metacity:
+        return access("/usr/bin/metacity", X_OK) == 0;
+    case WindowManager::Xfwm4:
+        return access("/usr/bin/xfwm4", X_OK) == 0 &&
+               access("/usr/bin/dbus-run-session", X_OK) == 0;
+    }
+    return false;
 }
 
 } // namespace xdriver

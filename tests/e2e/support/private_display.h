@@ -13,6 +13,23 @@ namespace xdriver {
 
 class XSession;
 
+// The window managers tests run under, as Debian installs them, each with its own way of taking
+// the focus and raising a window on a press.
+enum class WindowManager
+{
+    // Its stock configuration less its key bindings, as the shared test display runs it.
+    OpenboxWithoutKeys,
+    // Its stock configuration: a press in a window focuses and raises it through a grab of the
+    // window manager's.
+    Openbox,
+    Metacity,
+    Xfwm4,
+};
+
+const char* NameOf(WindowManager manager);
+// Whether this machine has it: a release may no longer carry one.
+bool IsInstalled(WindowManager manager);
+
 class PrivateDisplay
 {
 public:
@@ -26,9 +43,10 @@ public:
 
     // ":N", for DISPLAY.
     const std::string& Name() const { return name_; }
-    // Starts openbox with its stock configuration less its key bindings, as the shared display
-    // runs it, and returns once it manages the screen (as session sees it).
-    void StartWindowManager(XSession& session);
+    // Starts the window manager with a home of its own and returns once it manages the screen
+    // (as session sees it).
+    void StartWindowManager(XSession& session,
+                            WindowManager manager = WindowManager::OpenboxWithoutKeys);
     // Ends the window manager and the server now, as the end of a session would.
     void Stop();
 

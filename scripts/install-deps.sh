@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Corvanel needs to build, run and test, but only those missing.
 # Usage: scripts/install-deps.sh [build|test]   (test adds the X server, window manager, fonts,
-# the locale sources, the toolkit themes and engines, the desktop settings manager and the cursor
-# themes the tests run under)
+# the locale sources, the toolkit themes and engines, the desktop settings manager, the cursor
+# themes and the other window managers the tests run under)
 # Works on Debian 12, 13 and unstable: no package is named by one release's version of a tool;
 # such names (clang's runtime libraries) are found from what the release installed.
 set -euo pipefail
@@ -18,7 +18,8 @@ if [ "${1:-build}" = test ]; then
     dbus-daemon at-spi2-core libatk-adaptor libgail-common libatspi2.0-dev
     locales gtk2-engines gtk2-engines-pixbuf gnome-themes-extra arc-theme greybird-gtk-theme
     xsettingsd adwaita-icon-theme dmz-cursor-theme xcursor-themes)
-  optional+=(gtk2-engines-murrine)
+  # The other window managers the commands are tested under.
+  optional+=(gtk2-engines-murrine metacity xfwm4)
 fi
 
 as_root=(env DEBIAN_FRONTEND=noninteractive)

@@ -1,5 +1,6 @@
 #include "components/core/executable_files.h"
 
+#include <glib.h>
 #include <unistd.h>
 
 #include <climits>
@@ -51,6 +52,14 @@ std::string ExecutableTitle(const std::string& executablePath)
     const std::string::size_type dot = ExtensionDot(executablePath);
     return executablePath.substr(nameStart,
                                  dot == std::string::npos ? std::string::npos : dot - nameStart);
+}
+
+std::string FileNameAsText(const std::string& fileName)
+{
+    gchar* text = g_filename_display_name(fileName.c_str());
+    std::string result(text);
+    g_free(text);
+    return result;
 }
 
 } // namespace components

@@ -13,7 +13,11 @@ const std::string& ExecutablePath();
 // The toolkit resource file read at start: the executable's path with the file name's
 // extension replaced by ".gtkrc" (appended when the name has none); empty for an unknown path.
 std::string ResourceFileBeside(const std::string& executablePath);
-// The executable's file name without its directory and extension.
+// The executable's file name without its directory and extension, as the bytes it has.
 std::string ExecutableTitle(const std::string& executablePath);
+// A file name as text to show, always UTF-8: the name itself where it is UTF-8, otherwise
+// converted from the character set of the file names (the locale's, unless G_FILENAME_ENCODING
+// names others), with the bytes that convert neither way each shown as U+FFFD.
+std::string FileNameAsText(const std::string& fileName);
 
 } // namespace components

@@ -157,7 +157,8 @@ std::string TApplication::Title() const
 {
     if (!title_.empty())
         return title_;
-    return ExecutableTitle(ExecutablePath());
+    // The executable's name is bytes; the title is text to show.
+    return FileNameAsText(ExecutableTitle(ExecutablePath()));
 }
 
 void TApplication::HandleException(std::exception_ptr failure)

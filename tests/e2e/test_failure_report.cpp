@@ -12,8 +12,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <iconv.h>
+
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -417,5 +420,108 @@ TEST_F(FailureReport, TheBoxKeepsTheProgramsNameAfterItsFileWasReplaced)
     x_.Close(window);
     EXPECT_EQ(running.WaitForExit(), ExitStatus::Exited(0));
 }
+
+// --- The box's caption in the locale's character set
+
+bool IsUtf8(const std::string& text)
+{
+    const iconv_t converter = iconv_open("UTF-32", "UTF-8");
+    if (converter == reinterpret_cast<iconv_t>(-1))
+        throw DriverError("no converter from UTF-8");
+    std::string input = text;
+    char* in = input.data();
+    std::size_t inLeft = input.size();
+    std::string output(4 * input.size() + 8, '\0');
+    char* out = output.data();
+    std::size_t outLeft = output.size();
+    const bool valid =
+        iconv(converter, &in, &inLeft, &out, &outLeft) != static_cast<std::size_t>(-1);
+    iconv_close(converter);
+    return valid && inLeft == 0;
+}
+
+struct CaptionCase
+{
+    const char* name;
+    const char* locale;
+    // The C library's locale source and character map it is compiled from; none for one it has
+    // built in.
+    const char* source;
+    const char* charmap;
+    // The program's file name, in the locale's character set.
+    std::string fileName;
+    // The caption, as UTF-8: the whole of it, or what it starts and ends with around text of
+    // the toolkit's choosing.
+    std::string starts;
+    std::optional<std::string> ends = std::nullopt;
+};
+
+void PrintTo(const CaptionCase& given, std::ostream* out)
+{
+    *out << given.name;
+}
+
+class Caption : public FailureReport, public testing::WithParamInterface<CaptionCase>
+{
+};
+
+// The program's name is bytes, the caption text: window managers read _NET_WM_NAME as UTF-8.
+TEST_P(Caption, ShowsTheProgramsNameInItsCharacters)
+{
+    const CaptionCase& given = GetParam();
+    CompiledLocales locales;
+    if (given.source)
+        locales.Compile(given.locale, given.source, given.charmap);
+    const TempDir directory;
+    const std::filesystem::path program = directory / given.fileName;
+    std::filesystem::copy_file(kFixture, program);
+    ProcessOptions options = Run(program.string());
+    for (const char* variable : {"LC_ALL", "LANG", "LC_CTYPE"})
+        options.setEnvironment[variable] = given.locale;
+    options.setEnvironment["LOCPATH"] = locales.Path().string();
+    options.unsetEnvironment = {"G_FILENAME_ENCODING", "G_BROKEN_FILENAMES"};
+    Process running(options);
+    const WindowId window = WaitForFixtureWindow(running);
+    ClickButton(window, Raise);
+
+    WindowId box = 0;
+    x_.WaitUntil(
+        "the failure box",
+        [&] {
+            for (const WindowId managed : x_.ManagedWindowsOf(running.Pid()))
+                if (managed != window && x_.WindowIsViewable(managed))
+                    box = managed;
+            return box != 0;
+        },
+        Deadline(), &running);
+    const std::optional<std::string> caption = x_.Text(box, "_NET_WM_NAME");
+    ASSERT_TRUE(caption) << "the box has no _NET_WM_NAME";
+    EXPECT_TRUE(IsUtf8(*caption)) << *caption;
+    if (given.ends) {
+        EXPECT_TRUE(caption->starts_with(given.starts)) << *caption;
+        EXPECT_TRUE(caption->ends_with(*given.ends)) << *caption;
+        EXPECT_GT(caption->size(), given.starts.size() + given.ends->size()) << *caption;
+    } else {
+        EXPECT_EQ(*caption, given.starts);
+    }
+    AnswerBox(box, XK_Escape);
+    EXPECT_EQ(running.WaitForExit(), ExitStatus::Exited(0));
+    EXPECT_EQ(running.StandardError(), "") << "the toolkit warned";
+}
+
+// "Привет" and "日本", each in the character set of its locale and in UTF-8.
+INSTANTIATE_TEST_SUITE_P(
+    FailureReport, Caption,
+    testing::Values(
+        CaptionCase{"Koi8r", "ru_RU.KOI8-R", "ru_RU", "KOI8-R", "\xf0\xd2\xc9\xd7\xc5\xd4.bin",
+                    "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82"},
+        CaptionCase{"EucJp", "ja_JP.EUC-JP", "ja_JP", "EUC-JP", "\xc6\xfc\xcb\xdc.bin",
+                    "\xe6\x97\xa5\xe6\x9c\xac"},
+        CaptionCase{"Utf8", "C.UTF-8", nullptr, nullptr,
+                    "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82.bin",
+                    "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82"},
+        // A byte that is neither UTF-8 nor of the locale's character set.
+        CaptionCase{"StrayByte", "C.UTF-8", nullptr, nullptr, "pr og\xe9 x.bin", "pr og", " x"}),
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 } // namespace

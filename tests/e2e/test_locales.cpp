@@ -1,15 +1,11 @@
 // The program in the locales users have: it starts, shows its window and works whatever the
 // language, including those whose case rules differ from English ('i' upper-cases to a dotted
 // capital in Turkish and Azerbaijani) and those that write numbers otherwise (a decimal comma).
-// The locales are compiled for the run into a directory of its own, named through LOCPATH, so the
-// machine's own list of locales does not matter.
 #include "main_window.h"
 #include "xdriver.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <filesystem>
 #include <ostream>
 #include <string>
 
@@ -39,34 +35,18 @@ constexpr LocaleCase kLocales[] = {{"tr_TR.UTF-8", "tr_TR"},
 
 class Locales : public MainWindowTest, public testing::WithParamInterface<LocaleCase>
 {
-protected:
-    // Compiles the locale under test into the test's own directory (each test runs in a process
-    // of its own, so one locale each is the least work).
-    void Compile(const LocaleCase& locale)
-    {
-        if (*locale.source == '\0')
-            return;
-        ProcessOptions options;
-        options.program = "/usr/bin/localedef";
-        options.arguments = {"-i",    locale.source,  "-f",
-                             "UTF-8", "--no-archive", (compiled_ / locale.name).string()};
-        Process localedef(options);
-        // Warnings about the sources end it with 1; the compiled locale is what counts.
-        localedef.WaitForExit(Deadline(std::chrono::seconds(120)));
-        ASSERT_TRUE(std::filesystem::exists(compiled_ / locale.name / "LC_CTYPE"))
-            << "localedef made no " << locale.name << ": " << localedef.StandardError();
-    }
-
-    TempDir compiled_;
 };
 
 TEST_P(Locales, TheProgramStartsWorksAndEnds)
 {
-    ASSERT_NO_FATAL_FAILURE(Compile(GetParam()));
+    // Each test runs in a process of its own, so one locale each is the least work.
+    CompiledLocales compiled;
+    if (*GetParam().source != '\0')
+        compiled.Compile(GetParam().name, GetParam().source, "UTF-8");
     ProcessOptions options = Run();
     for (const char* variable : {"LC_ALL", "LANG", "LC_CTYPE", "LC_NUMERIC"})
         options.setEnvironment[variable] = GetParam().name;
-    options.setEnvironment["LOCPATH"] = compiled_.Path().string();
+    options.setEnvironment["LOCPATH"] = compiled.Path().string();
     Process program(options);
     const WindowId window = WaitForMainWindow(program);
     // The toolkit warns when the C library cannot take the locale and goes on in C: the test

@@ -30,3 +30,21 @@ TEST(ExecutableFiles, AnUnknownPathNamesNoResourceFile)
     EXPECT_EQ(PathOfLink("/nonexistent/link"), "");
     EXPECT_EQ(ResourceFileBeside(""), "");
 }
+
+// Names are shown as they read where they are UTF-8; other bytes never reach the screen raw. (The
+// conversion from a locale's character set: e2e/test_failure_report.cpp, under those locales.)
+TEST(ExecutableFiles, AFileNameAsTextIsAlwaysUtf8)
+{
+    struct Case
+    {
+        const char* name;
+        const char* text;
+    };
+    for (const Case& c : {Case{"prog", "prog"},
+                          Case{"pr\xc3\xa9 og", "pr\xc3\xa9 og"},
+                          Case{"\xe6\x97\xa5\xe6\x9c\xac", "\xe6\x97\xa5\xe6\x9c\xac"},
+                          Case{"pr og\xe9 x", "pr og\xef\xbf\xbd x"},
+                          Case{"\xff\xfe", "\xef\xbf\xbd\xef\xbf\xbd"},
+                          Case{"", ""}})
+        EXPECT_EQ(FileNameAsText(c.name), c.text) << c.name;
+}

@@ -3,6 +3,7 @@
 
 #include "files.h"
 #include "geometry.h"
+#include "locales.h"
 #include "private_display.h"
 #include "process.h"
 #include "program_under_test.h"

@@ -539,7 +539,10 @@ public:
             x_.Close(window_);
         }
         const ExitStatus status = program_->WaitForExit(Deadline(15s));
-        std::cout << "right clicks in the list that opened no menu: " << menuRetries_ << std::endl;
+        std::cout << "right clicks in the list that reached the program and opened no menu: "
+                  << menuRetries_
+                  << "; that the window manager took itself: " << pressesTheWindowManagerTook_
+                  << std::endl;
         // A launcher has its say on standard error once the program has ended.
         if (!options_.launcher.empty())
             return;
@@ -749,15 +752,20 @@ private:
 
     // A right click where the pointer is, in the list. While no menu opens, clicked again, and
     // before the last try a left click there first, as a user would do; each try that opened no
-    // menu is counted and told.
+    // menu is counted and told. A press the window manager kept for itself (while it animates a
+    // restore, or before a resized frame has caught up) never reached the program: it is told
+    // apart, and clicked again without counting as a try, a few times at most.
     WindowId OpenMenuByRightClick()
     {
         constexpr int kClicks = 3;
+        constexpr int kMostTakenByTheWindowManager = 5;
+        int taken = 0;
         for (int click = 1;; ++click) {
             if (click == kClicks) {
                 x_.Click(MouseButton::Left);
                 x_.Ping(window_, program_.get(), Deadline(options_.pingDeadline));
             }
+            presses_.TakePresses(MouseButton::Right);
             x_.Click(MouseButton::Right);
             x_.Ping(window_, program_.get(), Deadline(options_.pingDeadline));
             try {
@@ -767,12 +775,24 @@ private:
                     std::cout << "note: the menu opened at right click " << click << std::endl;
                 return menu;
             } catch (const DriverError& failure) {
+                const std::vector<WindowId> reached = presses_.TakePresses(MouseButton::Right);
+                if (taken < kMostTakenByTheWindowManager &&
+                    std::none_of(reached.begin(), reached.end(),
+                                 [&](WindowId at) { return IsWithin(x_, at, window_); })) {
+                    ++taken;
+                    ++pressesTheWindowManagerTook_;
+                    std::cout << "note: the window manager took right click " << click
+                              << " itself (delivered to " << reached.size()
+                              << " of its windows, none of the program's)" << std::endl;
+                    --click;
+                    continue;
+                }
                 if (click == kClicks)
                     throw DriverError(std::string(failure.what()) + "; by Shift+F10 the menu " +
                                       (MenuOpensByKeyboard() ? "opens" : "does not open either"));
                 ++menuRetries_;
-                std::cout << "note: no menu after right click " << click << " (" << Describe()
-                          << ")" << std::endl;
+                std::cout << "note: no menu after right click " << click
+                          << ", which reached the program (" << Describe() << ")" << std::endl;
             }
         }
     }
@@ -886,7 +906,10 @@ private:
     // The measured program's process: the launcher's child where there is a launcher.
     pid_t pid_ = 0;
     WindowId window_ = 0;
+    // Which windows right presses reached: the program's, or only the window manager's.
+    PressRecord presses_{x_};
     int menuRetries_ = 0;
+    int pressesTheWindowManagerTook_ = 0;
 };
 
 void Run::XTestPress(Display* display, unsigned button, bool down)

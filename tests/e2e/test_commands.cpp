@@ -10,6 +10,7 @@
 #include <X11/keysym.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -802,9 +803,16 @@ TEST_P(UnderWindowManagers, TheCommandsActAsTheyDoAlone)
         const Point pointer = OnScreen(window, ListSpot(kDesignedSize));
         x_.MovePointer(pointer);
         const std::vector<WindowId> before = x_.ViewablePopups();
+        PressRecord presses(x_);
         x_.PressButton(MouseButton::Right);
         const WindowId menu = x_.WaitForNewPopup(before, Deadline(), &program);
         EXPECT_EQ(x_.ClientGeometry(menu).Origin(), pointer);
+        // Seen from outside, the press reached the program's window, whatever the window manager
+        // saw of it first.
+        const std::vector<WindowId> reached = presses.TakePresses(MouseButton::Right);
+        EXPECT_TRUE(std::any_of(reached.begin(), reached.end(),
+                                [&](WindowId at) { return IsWithin(x_, at, window); }))
+            << reached.size() << " windows received the press";
         x_.ReleaseButton(MouseButton::Right);
         CloseMenu(menu);
         ExpectStillRunning(program, window);

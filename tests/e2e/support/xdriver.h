@@ -4,6 +4,7 @@
 #include "files.h"
 #include "geometry.h"
 #include "locales.h"
+#include "press_record.h"
 #include "private_display.h"
 #include "process.h"
 #include "program_under_test.h"

@@ -611,6 +611,24 @@ TEST_F(Commands, EscapeDuringADragClosesTheWindow)
     x_.ReleaseButton(MouseButton::Left);
 }
 
+// A drag's grab hands the list presses made anywhere: one off the list still opens nothing, and
+// ends the drag as a right press in the list does.
+TEST_F(Commands, ARightPressOffTheListDuringADragOpensNothing)
+{
+    const TempDir noThemes;
+    Process program(WithoutCursorThemes(Run(), noThemes));
+    const WindowId window = WaitForMainWindow(program);
+    const CursorImage dragging = StartDragInList(window);
+    x_.MovePointer(OnScreen(window, PlainPartOf(ButtonRect(kStart, kDesignedSize))).Center());
+    x_.Click(MouseButton::Right);
+    const CursorImage after = x_.WaitForCursorChange(dragging.serial);
+    EXPECT_FALSE(HasSignRed(after.image)) << "the drag went on";
+    x_.ReleaseButton(MouseButton::Left);
+    ExpectStillRunning(program, window);
+    EXPECT_TRUE(x_.ViewablePopups().empty());
+    ExpectEscapeEnds(program);
+}
+
 // --- The mouse taken from a held button or a drag
 
 // What holds the mouse when the list's menu takes it.

@@ -775,15 +775,17 @@ private:
                     std::cout << "note: the menu opened at right click " << click << std::endl;
                 return menu;
             } catch (const DriverError& failure) {
-                const std::vector<WindowId> reached = presses_.TakePresses(MouseButton::Right);
-                if (taken < kMostTakenByTheWindowManager &&
-                    std::none_of(reached.begin(), reached.end(),
-                                 [&](WindowId at) { return IsWithin(x_, at, window_); })) {
+                const std::vector<PressRecord::Delivery> reached =
+                    presses_.TakePresses(MouseButton::Right);
+                if (taken < kMostTakenByTheWindowManager && TakenByTheWindowManager(reached)) {
                     ++taken;
                     ++pressesTheWindowManagerTook_;
                     std::cout << "note: the window manager took right click " << click
-                              << " itself (delivered to " << reached.size()
-                              << " of its windows, none of the program's)" << std::endl;
+                              << " itself: delivered to";
+                    for (const PressRecord::Delivery& delivery : reached)
+                        std::cout << " 0x" << std::hex << delivery.window << std::dec
+                                  << (delivery.window == x_.Root() ? " (the root window)" : "");
+                    std::cout << ", none of the program's windows" << std::endl;
                     --click;
                     continue;
                 }
@@ -795,6 +797,19 @@ private:
                           << ", which reached the program (" << Describe() << ")" << std::endl;
             }
         }
+    }
+
+    // Whether only the window manager received the press: its grab held the pointer and it let
+    // the press go no further. A press no client received is not taken by it.
+    bool TakenByTheWindowManager(const std::vector<PressRecord::Delivery>& reached)
+    {
+        const std::vector<long> check = x_.Cardinals(x_.Root(), "_NET_SUPPORTING_WM_CHECK");
+        if (reached.empty() || check.empty())
+            return false;
+        const unsigned long manager = presses_.ClientOf(static_cast<WindowId>(check.front()));
+        return std::all_of(
+            reached.begin(), reached.end(),
+            [&](const PressRecord::Delivery& delivery) { return delivery.client == manager; });
     }
 
     // For a failure report: whether the menu opens from the keyboard where a right press did not.

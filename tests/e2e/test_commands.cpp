@@ -10,7 +10,6 @@
 #include <X11/keysym.h>
 #include <signal.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -827,10 +826,9 @@ TEST_P(UnderWindowManagers, TheCommandsActAsTheyDoAlone)
         EXPECT_EQ(x_.ClientGeometry(menu).Origin(), pointer);
         // Seen from outside, the press reached the program's window, whatever the window manager
         // saw of it first.
-        const std::vector<WindowId> reached = presses.TakePresses(MouseButton::Right);
-        EXPECT_TRUE(std::any_of(reached.begin(), reached.end(),
-                                [&](WindowId at) { return IsWithin(x_, at, window); }))
-            << reached.size() << " windows received the press";
+        const std::vector<PressRecord::Delivery> reached = presses.TakePresses(MouseButton::Right);
+        EXPECT_TRUE(presses.Reached(reached, window))
+            << reached.size() << " clients received the press, not the program";
         x_.ReleaseButton(MouseButton::Right);
         CloseMenu(menu);
         ExpectStillRunning(program, window);

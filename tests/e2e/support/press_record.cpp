@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 #include <X11/extensions/record.h>
+#include <xcb/xcb.h>
 
 #include <cstring>
 
@@ -22,6 +23,16 @@ PressRecord::PressRecord(XSession& session) : session_(session)
             XCloseDisplay(data_);
         throw DriverError(std::string("Display ") + name + " has no RECORD extension");
     }
+    // A client's ids share the bits outside this mask, which the server names at connection.
+    xcb_connection_t* probe = xcb_connect(name, nullptr);
+    if (!xcb_connection_has_error(probe))
+        resourceMask_ = xcb_get_setup(probe)->resource_id_mask;
+    xcb_disconnect(probe);
+    if (resourceMask_ == 0) {
+        XCloseDisplay(control_);
+        XCloseDisplay(data_);
+        throw DriverError(std::string("Display ") + name + " names no resource id mask");
+    }
     XRecordRange* range = XRecordAllocRange();
     range->delivered_events.first = ButtonPress;
     range->delivered_events.last = ButtonPress;
@@ -36,7 +47,8 @@ PressRecord::PressRecord(XSession& session) : session_(session)
             xEvent event;
             std::memcpy(&event, data->data, sizeof event);
             if ((event.u.u.type & 0x7f) == ButtonPress)
-                self->deliveries_.push_back({event.u.u.detail, event.u.keyButtonPointer.event});
+                self->deliveries_.push_back(
+                    {event.u.u.detail, {event.u.keyButtonPointer.event, data->id_base}});
         }
         XRecordFreeData(data);
     };
@@ -62,32 +74,27 @@ void PressRecord::Drain()
     XRecordProcessReplies(data_);
 }
 
-std::vector<WindowId> PressRecord::TakePresses(MouseButton button)
+std::vector<PressRecord::Delivery> PressRecord::TakePresses(MouseButton button)
 {
     Drain();
-    std::vector<WindowId> windows;
-    for (const Delivery& delivery : deliveries_)
-        if (delivery.button == static_cast<unsigned>(button))
-            windows.push_back(delivery.window);
+    std::vector<Delivery> presses;
+    for (const auto& [pressed, delivery] : deliveries_)
+        if (pressed == static_cast<unsigned>(button))
+            presses.push_back(delivery);
     deliveries_.clear();
-    return windows;
+    return presses;
 }
 
-bool IsWithin(XSession& session, WindowId window, WindowId client)
+unsigned long PressRecord::ClientOf(WindowId window) const
 {
-    for (WindowId at = window; at != 0 && at != session.Root();) {
-        if (at == client)
+    return window & ~resourceMask_;
+}
+
+bool PressRecord::Reached(const std::vector<Delivery>& presses, WindowId window) const
+{
+    for (const Delivery& delivery : presses)
+        if (delivery.client == ClientOf(window))
             return true;
-        Window root = 0;
-        Window parent = 0;
-        Window* children = nullptr;
-        unsigned count = 0;
-        if (!XQueryTree(session.Connection(), at, &root, &parent, &children, &count))
-            return false;
-        if (children)
-            XFree(children);
-        at = parent;
-    }
     return false;
 }
 

@@ -5,6 +5,7 @@
 
 #include "x_session.h"
 
+#include <utility>
 #include <vector>
 
 namespace xdriver {
@@ -19,10 +20,22 @@ public:
     PressRecord(const PressRecord&) = delete;
     PressRecord& operator=(const PressRecord&) = delete;
 
-    // The windows that presses of the button were delivered to since the last call, oldest first
-    // (one press can reach several clients: a window manager's grab, then the window it lets the
-    // press through to). Waits until the server has passed on what it recorded before the call.
-    std::vector<WindowId> TakePresses(MouseButton button);
+    // Where a press went: the window and the client it was delivered to.
+    struct Delivery
+    {
+        WindowId window;
+        // The base of the client's resource ids (ClientOf its windows).
+        unsigned long client;
+    };
+
+    // The deliveries of presses of the button since the last call, oldest first (one press can
+    // reach several clients: a window manager's grab, then the window it lets the press through
+    // to). Waits until the server has passed on what it recorded before the call.
+    std::vector<Delivery> TakePresses(MouseButton button);
+    // The client that made the window, as deliveries name it.
+    unsigned long ClientOf(WindowId window) const;
+    // Whether any of the presses reached the client that made the window.
+    bool Reached(const std::vector<Delivery>& presses, WindowId window) const;
 
 private:
     void Drain();
@@ -31,15 +44,8 @@ private:
     Display* control_ = nullptr;
     Display* data_ = nullptr;
     unsigned long context_ = 0;
-    struct Delivery
-    {
-        unsigned button;
-        WindowId window;
-    };
-    std::vector<Delivery> deliveries_;
+    unsigned long resourceMask_ = 0;
+    std::vector<std::pair<unsigned, Delivery>> deliveries_;
 };
-
-// Whether window is the client window or lies inside it: the program's own, not its frame.
-bool IsWithin(XSession& session, WindowId window, WindowId client);
 
 } // namespace xdriver

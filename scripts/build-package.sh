@@ -4,8 +4,8 @@
 # the .buildinfo and the .changes.
 # Usage: scripts/build-package.sh [build-folder]   (build/ by default; `make package` runs it)
 # The Build-Depends that are missing are installed first (scripts/install-deps.sh package). The
-# sources are copied to build-folder/package-source, less .git, links and every build folder (any folder
-# with a CMake cache, and the one that holds build-folder), so that the tree stays clean;
+# sources are copied to build-folder/package-source, less .git, links and every build folder (any
+# folder with a CMake cache, and the one that holds build-folder), so that the tree stays clean;
 # dpkg-buildpackage writes its results into the folder above the sources, the build folder.
 # DEB_BUILD_OPTIONS and DEB_BUILD_PROFILES are passed in (nocheck leaves out the tests and what
 # only they need); JOBS=N compiles N files at once.
@@ -20,18 +20,20 @@ case " ${DEB_BUILD_OPTIONS:-} " in
   *" nocheck "*) case " $profiles " in *" nocheck "*) ;; *) profiles="${profiles:+$profiles }nocheck" ;; esac ;;
 esac
 export DEB_BUILD_PROFILES=$profiles
-case " ${DEB_BUILD_OPTIONS:-} " in
-  *" parallel="*) ;;
-  *) [ -z "${JOBS:-}" ] || export DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:+$DEB_BUILD_OPTIONS }parallel=$JOBS" ;;
-esac
+# JOBS gives the number of files compiled at once, unless the options name one.
+if [ -n "${JOBS:-}" ]; then
+  case " ${DEB_BUILD_OPTIONS:-} " in
+    *" parallel="*) ;;
+    *) export DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:+$DEB_BUILD_OPTIONS }parallel=$JOBS" ;;
+  esac
+fi
 
 "$source/scripts/install-deps.sh" package
 
 # What an earlier build left goes first, so that a failed build leaves no package behind.
-results='corvanel_*.deb corvanel-dbgsym_*.deb corvanel_*.buildinfo corvanel_*.changes'
 rm -rf "$copy"
 mkdir -p "$copy"
-(cd "$output" && rm -f $results)
+rm -f "$output"/corvanel_*.{deb,buildinfo,changes} "$output"/corvanel-dbgsym_*.deb
 for entry in "$source"/* "$source"/.[!.]*; do
   [ -e "$entry" ] || continue
   case "$output/" in "$(realpath "$entry")/"*) continue ;; esac
@@ -44,4 +46,4 @@ done
 # Not steered by a make that runs this one (its command-line variables and job server).
 (cd "$copy" && env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL dpkg-buildpackage -us -uc -b)
 rm -rf "$copy"
-(cd "$output" && ls -l $results)
+ls -l "$output"/corvanel_*.{deb,buildinfo,changes} "$output"/corvanel-dbgsym_*.deb

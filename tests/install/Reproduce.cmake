@@ -37,8 +37,9 @@ if(NOT first OR NOT first STREQUAL second)
                       "  ${first} in ${REFERENCE}\n  ${second} in ${build}")
 endif()
 foreach(package IN LISTS first)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${REFERENCE}/${package} ${build}/${package}
-                  RESULT_VARIABLE differ)
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -E compare_files ${REFERENCE}/${package} ${build}/${package}
+    RESULT_VARIABLE differ)
   if(differ)
     message(FATAL_ERROR "The build in another folder under umask 0002 gave another package:\n"
                         "  ${REFERENCE}/${package}\n  ${build}/${package}")

@@ -17,12 +17,10 @@ run: build
 test: test-deps build
 	scripts/with-x.sh ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
-# The program and what installs with it, not the tests; then CPack, which installs and packs them.
-# CPack gives the package's archive members the modes the umask leaves, so it runs under 0022.
-package: deps
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_OPTIONS)
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target installable
-	cd $(BUILD_DIR) && umask 0022 && cpack --config CPackConfig.cmake
+# The Debian package, built by dpkg-buildpackage from a copy of the sources as debian/rules says,
+# into $(BUILD_DIR) (scripts/build-package.sh). DEB_BUILD_OPTIONS=nocheck leaves out its tests.
+package:
+	JOBS=$(JOBS) scripts/build-package.sh $(BUILD_DIR)
 
 # Start-up, memory, idle and leaving figures against a bare-GTK program, with instructions and X
 # round trips counted (see bench/README.md).

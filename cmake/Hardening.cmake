@@ -4,12 +4,12 @@
 # DEB_BUILD_MAINT_OPTIONS and DEB_<FLAGS>_APPEND in the environment act here as in a package
 # build. They come after CMake's own flags for the build type, so that they win where they differ.
 # To Debian's defaults we add every other hardening feature (hardening=+all): -z now (all
-# relocations made read-only once the loader has bound every symbol at start; bench/README.md has
-# what it costs, which is nothing measurable), stack-clash protection (a large stack frame is
-# probed page by page, so it cannot jump over the guard page) and control-flow protection
-# (-fcf-protection: indirect branches land only on marked places where the processor enforces
-# it). Debian 12's dpkg-buildflags knows only the first, so the other two are added here, where
-# the compiler has them for the target. DEB_BUILD_MAINT_OPTIONS=hardening=-bindnow in the
+# relocations made read-only once the loader has bound every symbol at start, which costs the
+# start nothing: nearly every imported function is called while the program starts anyway),
+# stack-clash protection (a large stack frame is probed page by page, so it cannot jump over the
+# guard page) and control-flow protection (-fcf-protection: indirect branches land only on marked
+# places where the processor enforces it). Debian 12's dpkg-buildflags knows only the first, so
+# the other two are added here, where the compiler has them for the target. DEB_BUILD_MAINT_OPTIONS=hardening=-bindnow in the
 # environment still takes -z now away. Debian's package build (build type None) gets them too.
 #
 # Every path of the source and build folders is written relative to them in what the compiler

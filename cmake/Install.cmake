@@ -1,14 +1,14 @@
-# Installing the program as a desktop program, and its Debian package.
+# Installing the program as a desktop program:
 #
 #   cmake --install build [--prefix DIR]     (DESTDIR is honoured)
-#   cmake --build build --target package     (writes corvanel_<version>_<arch>.deb into build/)
 #
 # Installed: bin/corvanel, its launcher entry share/applications/corvanel.desktop, the icon in
 # the hicolor theme, share/icons/hicolor/<size>x<size>/apps/corvanel.png, the manual page
 # share/man/man1/corvanel.1.gz, its AppStream metadata
 # share/metainfo/invalid.corvanel.Corvanel.metainfo.xml (named after the component's id, as
-# AppStream's validator wants), and the licence and changelog under share/doc/corvanel/. The package adds its lintian overrides.
-# The Debian source package (debian/) builds with the same rules.
+# AppStream's validator wants), and the licence and changelog under share/doc/corvanel/.
+# The Debian package (debian/, built by `make package`) installs with these rules; debhelper adds
+# the lintian overrides, strips and packs.
 include(GNUInstallDirs)
 
 # Folders that installation makes are readable by everyone, whatever the umask of the build.
@@ -37,9 +37,9 @@ endforeach()
 add_custom_target(theme_icons ALL DEPENDS ${theme_icons})
 
 # The changelog (debian/changelog: the package is native) names the version, and its latest entry's
-# date is the release date that the manual page and the AppStream metadata give and the default
-# date of the package's files. A Debian revision after the project's version ("0.1.0-2") is
-# accepted: it repackages the same program.
+# date is the release date that the manual page and the AppStream metadata give (dpkg-buildpackage
+# dates the package's files by it too). A Debian revision after the project's version ("0.1.0-2")
+# is accepted: it repackages the same program.
 set(CORVANEL_CHANGELOG ${PROJECT_SOURCE_DIR}/debian/changelog)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CORVANEL_CHANGELOG})
 foreach(field Version Timestamp)
@@ -82,9 +82,6 @@ install(FILES ${PROJECT_SOURCE_DIR}/debian/copyright ${PROJECT_BINARY_DIR}/packa
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/corvanel)
 install(FILES ${PROJECT_BINARY_DIR}/packaging/corvanel.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-# What an installation holds, built alone: a package build needs no test programs.
-add_custom_target(installable DEPENDS corvanel theme_icons compressed_documents)
-
 # The launcher entry names the installed program by its full path, which is known only when
 # installing: the prefix may be given then (--prefix), and the package installs under its own.
 install(CODE "
@@ -94,37 +91,3 @@ install(CODE "
   file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\"
        TYPE FILE FILES \"${PROJECT_BINARY_DIR}/packaging/corvanel.desktop\")
 ")
-
-# The Debian package. Its dependencies are read from the binary by dpkg-shlibdeps (package
-# dpkg-dev), which needs the file utility too.
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME corvanel)
-set(CPACK_PACKAGE_VERSION ${changelog_Version})
-set(CPACK_PACKAGE_CONTACT "Corvanel maintainers <maintainers@corvanel.invalid>")
-# Installed as cmake --install does it, into a staging DESTDIR with the package's own prefix, so
-# that the launcher entry names /usr/bin/corvanel.
-set(CPACK_SET_DESTDIR ON)
-set(CPACK_INSTALL_PREFIX /usr)
-# Debug information is stripped, the symbol table is kept: stack traces name functions from it.
-# The package's lintian overrides say so.
-set(CPACK_STRIP_FILES OFF)
-set(CPACK_CORVANEL_OBJCOPY ${CMAKE_OBJCOPY})
-set(CPACK_CORVANEL_LINTIAN_OVERRIDES ${PROJECT_SOURCE_DIR}/debian/corvanel.lintian-overrides)
-set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/StripDebugInfo.cmake
-                            ${PROJECT_SOURCE_DIR}/cmake/LintianOverrides.cmake)
-# The same sources give the same package bytes: its files are dated SOURCE_DATE_EPOCH, taken from
-# the changelog's latest entry unless the environment gives it.
-set(CPACK_CORVANEL_SOURCE_DATE_EPOCH ${changelog_Timestamp})
-set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/PackageDate.cmake)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION x11)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "window with a list of virtual machines and command buttons
-Corvanel shows one window: a report-style list with the columns #, Name,
-VM name and Drive, six command buttons (Start, Add, Edit, Delete, Options and
-Exit) and a context menu on the list (Move Up, Move Down).
-.
-The list starts empty and nothing fills it yet. Of the commands only leaving
-is wired: Exit, Escape in the list and the window manager's close request end
-the program. The other buttons and the menu items do nothing.")
-include(CPack)

@@ -1,5 +1,5 @@
 # What the program's start costs in its own file: the pages the loader and start-up touch, and
-# the relocations the loader applies (bench/README.md has the figures).
+# the relocations the loader applies (bench/README.md, "The memory a desktop pays").
 #
 # Every function and every object in a section of its own, so that the program's link keeps only
 # what is reached from its entry and its initializers (--gc-sections). That drops what the C++

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Corvanel needs to build, run and test, but only those missing.
-# Usage: scripts/install-deps.sh [build|test]   (test adds the X server, window manager, fonts,
-# the locale sources, the toolkit themes and engines, the desktop settings manager, the cursor
-# themes and the other window managers the tests run under)
+# Usage: scripts/install-deps.sh [build|package|test]   (package: what `make package` builds with,
+# the Build-Depends of debian/control as `apt-get build-dep ./` finds them, for the build profiles
+# in DEB_BUILD_PROFILES; test adds those, and the X server, window managers, fonts, the locale
+# sources, the toolkit themes and engines, the desktop settings manager and the cursor themes the
+# tests run under)
 # Works on Debian 12, 13 and unstable: no package is named by one release's version of a tool;
 # such names (clang's runtime libraries) are found from what the release installed.
 set -euo pipefail
 
 # python3: make build writes the compilation database for tools (scripts/compile-commands.py).
-packages=(g++ make cmake pkg-config libgtk2.0-dev libx11-dev dpkg-dev file python3)
+packages=(g++ make cmake pkg-config libgtk2.0-dev libx11-dev dpkg-dev python3)
 # Packages that newer releases dropped: installed where the release still has them. The tests of
 # what they bring say so and skip where it is absent.
 optional=()
@@ -49,6 +51,17 @@ install_missing() {
 }
 
 install_missing "${packages[@]}"
+[ "${1:-build}" = build ] && exit 0
+
+# The Build-Depends (and build-essential), read from debian/control; the package tests build the
+# package too.
+cd "$(dirname "$0")/.."
+if ! unmet=$(dpkg-checkbuilddeps 2>&1); then
+  echo "Installing missing Build-Depends: ${unmet##*dependencies: }"
+  update_lists
+  "${as_root[@]}" apt-get -o DPkg::Lock::Timeout=600 build-dep -y -qq --no-install-recommends \
+    ${DEB_BUILD_PROFILES:+--build-profiles="${DEB_BUILD_PROFILES// /,}"} ./
+fi
 [ "${1:-build}" = test ] || exit 0
 
 # The sanitizers' and libFuzzer's runtime libraries, and the symbolizer that names the frames of

@@ -1,14 +1,12 @@
-# Builds the Debian package again with `make package`, from a copy of the sources in a folder of
+# Builds the Debian packages again with `make package`, from a copy of the sources in a folder of
 # another name and length (with a build folder of another name inside it), under umask 0002, with
-# the same configuration and SOURCE_DATE_EPOCH as the build under test, and fails unless the
-# package is the same bytes as the one that build made (under umask 0022). `make package` builds
-# only what the package holds.
-#   cmake -DSOURCE=<sources> -DREFERENCE=<folder of the build's package> -DOUTPUT=<folder>
-#         -DCONFIGURE_OPTIONS=<-D...|-D...>
-#         -DSOURCE_DATE_EPOCH=<seconds> -P Reproduce.cmake
+# the same DEB_BUILD_OPTIONS and SOURCE_DATE_EPOCH (from the environment) as the build under test,
+# and fails unless each package, corvanel and corvanel-dbgsym, is the same bytes as the one that
+# build made (under umask 0022).
+#   cmake -DSOURCE=<sources> -DREFERENCE=<folder of the build's packages> -DOUTPUT=<folder>
+#         -P Reproduce.cmake
 # On a difference the second build stays under OUTPUT for inspection.
 file(REMOVE_RECURSE ${OUTPUT})
-string(REPLACE "|" ";" CONFIGURE_OPTIONS "${CONFIGURE_OPTIONS}")
 
 # Everything of the sources but the repository and build folders (any folder with a CMake cache).
 file(GLOB entries LIST_DIRECTORIES true RELATIVE ${SOURCE} ${SOURCE}/* ${SOURCE}/.*)
@@ -26,20 +24,26 @@ file(MAKE_DIRECTORY ${copy})
 file(COPY ${sources} DESTINATION ${copy})
 # Built as `make package` builds it, under umask 0002, which would leave group-writable files
 # and archive members wherever a mode is not set.
-string(REPLACE ";" " " options "${CONFIGURE_OPTIONS};-DCORVANEL_TESTS=OFF")
-cmake_host_system_information(RESULT jobs QUERY NUMBER_OF_LOGICAL_CORES)
 execute_process(
-  COMMAND sh -c "umask 0002 && exec \"$@\"" sh
-          ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH}
-          make -C ${copy} package BUILD_DIR=elsewhere JOBS=${jobs} "CMAKE_OPTIONS=${options}"
+  COMMAND sh -c "umask 0002 && exec \"$@\"" sh make -C ${copy} package BUILD_DIR=elsewhere
   OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
 
-file(GLOB first ${REFERENCE}/*.deb)
-file(GLOB second ${build}/*.deb)
-execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${first} ${second} RESULT_VARIABLE differ)
-if(differ)
-  message(FATAL_ERROR "The build in another folder under umask 0002 gave another package:\n"
-                      "  ${first}\n  ${second}")
+file(GLOB first RELATIVE ${REFERENCE} ${REFERENCE}/*.deb)
+file(GLOB second RELATIVE ${build} ${build}/*.deb)
+list(SORT first)
+list(SORT second)
+if(NOT first OR NOT first STREQUAL second)
+  message(FATAL_ERROR "The build in another folder gave other packages:\n"
+                      "  ${first} in ${REFERENCE}\n  ${second} in ${build}")
 endif()
-message(STATUS "Both builds gave the same package bytes")
+foreach(package IN LISTS first)
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -E compare_files ${REFERENCE}/${package} ${build}/${package}
+    RESULT_VARIABLE differ)
+  if(differ)
+    message(FATAL_ERROR "The build in another folder under umask 0002 gave another package:\n"
+                        "  ${REFERENCE}/${package}\n  ${build}/${package}")
+  endif()
+endforeach()
+message(STATUS "Both builds gave the same package bytes: ${first}")
 file(REMOVE_RECURSE ${OUTPUT})

@@ -20,16 +20,18 @@ using namespace install_test;
 using namespace xdriver;
 namespace fs = std::filesystem;
 
-// The one package the setup test built.
+// The one package of the program that the setup test built (beside it: its corvanel-dbgsym
+// package).
 fs::path PackageFile()
 {
     std::vector<fs::path> packages;
     for (const auto& entry : fs::directory_iterator(PACKAGE_DIR)) {
-        if (entry.path().extension() == ".deb")
+        if (entry.path().extension() == ".deb" &&
+            entry.path().filename().string().starts_with("corvanel_"))
             packages.push_back(entry.path());
     }
     if (packages.size() != 1)
-        throw DriverError(std::to_string(packages.size()) + " packages in " PACKAGE_DIR);
+        throw DriverError(std::to_string(packages.size()) + " corvanel_*.deb in " PACKAGE_DIR);
     return packages.front();
 }
 
@@ -190,6 +192,44 @@ TEST_F(UnpackedPackage, ProgramKeepsItsSymbolTableForStackTracesButNoDebugInform
     ASSERT_EQ(sections.status, ExitStatus::Exited(0)) << sections.errors;
     EXPECT_NE(sections.output.find(" .symtab "), std::string::npos) << sections.output;
     EXPECT_EQ(sections.output.find(" .debug_"), std::string::npos) << sections.output;
+}
+
+// The build-id note of an ELF file, as hexadecimal digits.
+std::string BuildId(const fs::path& file)
+{
+    const CommandResult notes = RunCommand({"readelf", "--notes", "--wide", file.string()});
+    if (notes.status != ExitStatus::Exited(0))
+        throw DriverError("readelf --notes " + file.string() + ": " + notes.errors);
+    std::smatch id;
+    if (!std::regex_search(notes.output, id, std::regex(R"(Build ID: ([0-9a-f]+))")))
+        throw DriverError("no build-id in " + file.string() + ":\n" + notes.output);
+    return id[1];
+}
+
+TEST_F(UnpackedPackage, DebugInformationIsInTheDbgsymPackageUnderTheProgramsBuildId)
+{
+    std::vector<fs::path> packages;
+    for (const auto& entry : fs::directory_iterator(PACKAGE_DIR)) {
+        if (entry.path().filename().string().starts_with("corvanel-dbgsym_") &&
+            entry.path().extension() == ".deb")
+            packages.push_back(entry.path());
+    }
+    ASSERT_EQ(packages.size(), 1u) << "corvanel-dbgsym_*.deb in " PACKAGE_DIR;
+    TempDir debugRoot;
+    const CommandResult unpacked =
+        RunCommand({"dpkg-deb", "--extract", packages.front().string(), debugRoot.Path().string()});
+    ASSERT_EQ(unpacked.status, ExitStatus::Exited(0)) << unpacked.errors;
+
+    // Where debuggers look for it: /usr/lib/debug/.build-id/<first two digits>/<the rest>.debug.
+    const std::string id = BuildId(root_ / "usr/bin/corvanel");
+    const fs::path debugFile =
+        debugRoot / "usr/lib/debug/.build-id" / id.substr(0, 2) / (id.substr(2) + ".debug");
+    ASSERT_TRUE(fs::is_regular_file(debugFile)) << debugFile;
+    EXPECT_EQ(BuildId(debugFile), id);
+    const CommandResult sections =
+        RunCommand({"readelf", "--section-headers", "--wide", debugFile.string()});
+    ASSERT_EQ(sections.status, ExitStatus::Exited(0)) << sections.errors;
+    EXPECT_NE(sections.output.find(" .debug_info "), std::string::npos) << sections.output;
 }
 
 TEST_F(UnpackedPackage, ProgramShowsItsWindowUnderTheLauncherEntrysClassAndClosesCleanly)

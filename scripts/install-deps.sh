@@ -20,7 +20,7 @@ if [ "${1:-build}" = test ]; then
     dbus-daemon at-spi2-core libatk-adaptor libgail-common libatspi2.0-dev
     locales gtk2-engines gtk2-engines-pixbuf gnome-themes-extra arc-theme greybird-gtk-theme
     xsettingsd adwaita-icon-theme dmz-cursor-theme xcursor-themes)
-  # The other window managers the commands are tested under.
+  # A theme engine, and the other window managers the commands are tested under.
   optional+=(gtk2-engines-murrine metacity xfwm4)
 fi
 

@@ -47,28 +47,42 @@ TForm::~TForm()
     DestroyComponents();
 }
 
-bool TForm::SetProperty(const TDescriptionProperty& property, TDescriptionReader& reader)
+const TPropertyTable& TForm::Properties() const
 {
-    const std::string& path = property.path;
-    const TDescriptionValue& value = property.value;
-    if (path == "ClientWidth")
-        designedClient_.width = reader.Integer(value, 0, kNoMaximum);
-    else if (path == "ClientHeight")
-        designedClient_.height = reader.Integer(value, 0, kNoMaximum);
-    else if (path == "Constraints.MinWidth")
-        constraints_.minWidth = reader.Integer(value, 0, kNoMaximum);
-    else if (path == "Constraints.MinHeight")
-        constraints_.minHeight = reader.Integer(value, 0, kNoMaximum);
-    else if (path == "Constraints.MaxWidth")
-        constraints_.maxWidth = reader.Integer(value, 0, kNoMaximum);
-    else if (path == "Constraints.MaxHeight")
-        constraints_.maxHeight = reader.Integer(value, 0, kNoMaximum);
-    else if (path == "Position")
-        position_ = reader.Enumeration<TPosition>(
-            value, {{"poDesigned", poDesigned}, {"poScreenCenter", poScreenCenter}});
-    else
-        return TWinControl::SetProperty(property, reader);
-    return true;
+    static const TPropertyTableOf<TForm> table(
+        &TWinControl::Properties(),
+        {
+            {"ClientWidth",
+             [](TForm& form, const TDescriptionValue& value, TDescriptionReader& reader) {
+                 form.designedClient_.width = reader.Integer(value, 0, kNoMaximum);
+             }},
+            {"ClientHeight",
+             [](TForm& form, const TDescriptionValue& value, TDescriptionReader& reader) {
+                 form.designedClient_.height = reader.Integer(value, 0, kNoMaximum);
+             }},
+            {"Constraints.MinWidth",
+             [](TForm& form, const TDescriptionValue& value, TDescriptionReader& reader) {
+                 form.constraints_.minWidth = reader.Integer(value, 0, kNoMaximum);
+             }},
+            {"Constraints.MinHeight",
+             [](TForm& form, const TDescriptionValue& value, TDescriptionReader& reader) {
+                 form.constraints_.minHeight = reader.Integer(value, 0, kNoMaximum);
+             }},
+            {"Constraints.MaxWidth",
+             [](TForm& form, const TDescriptionValue& value, TDescriptionReader& reader) {
+                 form.constraints_.maxWidth = reader.Integer(value, 0, kNoMaximum);
+             }},
+            {"Constraints.MaxHeight",
+             [](TForm& form, const TDescriptionValue& value, TDescriptionReader& reader) {
+                 form.constraints_.maxHeight = reader.Integer(value, 0, kNoMaximum);
+             }},
+            {"Position",
+             [](TForm& form, const TDescriptionValue& value, TDescriptionReader& reader) {
+                 form.position_ = reader.Enumeration<TPosition>(
+                     value, {{"poDesigned", poDesigned}, {"poScreenCenter", poScreenCenter}});
+             }},
+        });
+    return table;
 }
 
 void TForm::InitFromDescription(const TFormClass& formClass)

@@ -52,7 +52,7 @@ public:
     ~TForm() override;
 
     const char* ClassName() const override { return "TForm"; }
-    bool SetProperty(const TDescriptionProperty& property, TDescriptionReader& reader) override;
+    const TPropertyTable& Properties() const override;
 
     // Builds the form's components from the description resource named after its class.
     void InitFromDescription(const TFormClass& formClass);

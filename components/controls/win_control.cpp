@@ -22,17 +22,25 @@ TWinControl::~TWinControl()
         control->SetParent(nullptr);
 }
 
-bool TWinControl::SetProperty(const TDescriptionProperty& property, TDescriptionReader& reader)
+const TPropertyTable& TWinControl::Properties() const
 {
-    if (property.path == "TabOrder")
-        tabOrder_ = reader.Integer(property.value, -1, 32767);
-    else if (property.path == "TabStop")
-        tabStop_ = reader.Boolean(property.value);
-    else if (property.path == "OnKeyDown")
-        OnKeyDown = reader.Handler<TKeyEvent>(property.value);
-    else
-        return TControl::SetProperty(property, reader);
-    return true;
+    static const TPropertyTableOf<TWinControl> table(
+        &TControl::Properties(),
+        {
+            {"TabOrder",
+             [](TWinControl& control, const TDescriptionValue& value, TDescriptionReader& reader) {
+                 control.tabOrder_ = reader.Integer(value, -1, 32767);
+             }},
+            {"TabStop",
+             [](TWinControl& control, const TDescriptionValue& value, TDescriptionReader& reader) {
+                 control.tabStop_ = reader.Boolean(value);
+             }},
+            {"OnKeyDown",
+             [](TWinControl& control, const TDescriptionValue& value, TDescriptionReader& reader) {
+                 control.OnKeyDown = reader.Handler<TKeyEvent>(value);
+             }},
+        });
+    return table;
 }
 
 bool TWinControl::AdoptChild(TComponent& child)

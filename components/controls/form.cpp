@@ -157,10 +157,9 @@ void TForm::ApplyIcon(GdkWindow* window)
 {
     // A form without an icon of its own shows the application's: the images that best fit the
     // toolkit's small and large icon sizes, small first.
-    const TFormHost* host = Host();
-    if (!host)
+    if (!host_)
         return;
-    const std::optional<TIcon>& icon = host->Icon();
+    const std::optional<TIcon>& icon = host_->Icon();
     if (!icon)
         return;
     std::vector<unsigned long> values;
@@ -196,13 +195,6 @@ void TForm::Show()
     }
 }
 
-TFormHost* TForm::Host() const
-{
-    // A cross-cast from the owner to the interface the application object implements: the
-    // runtime layer sits above the controls, which cannot name it.
-    return dynamic_cast<TFormHost*>(Owner());
-}
-
 TWinControl* TForm::FirstFocusableControl() const
 {
     TWinControl* first = nullptr;
@@ -227,8 +219,8 @@ void TForm::Close()
         return;
     // Closing the main form frees it, and the application does that on its way out; any other
     // form is hidden.
-    if (TFormHost* host = Host(); host && host->MainForm() == this)
-        host->Terminate();
+    if (host_ && host_->MainForm() == this)
+        host_->Terminate();
     else
         gtk_widget_hide(Handle());
 }

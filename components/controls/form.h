@@ -63,6 +63,10 @@ public:
     void Close();
     bool CloseQuery();
 
+    // The application hands itself over as it makes the form: it sits above the controls, which
+    // cannot name it. A form made otherwise has no host.
+    void SetHost(TFormHost* host) { host_ = host; }
+
     TSize ClientSize() const;
     const TSizeConstraints& Constraints() const { return constraints_; }
     TWinControl* ActiveControl() const { return activeControl_; }
@@ -90,10 +94,10 @@ private:
     TGraphicControl* GraphicControlAt(int x, int y) const;
     void SetHotControl(TGraphicControl* control);
     TWinControl* FirstFocusableControl() const;
-    // The application that owns the form; nullptr for a form owned by anything else.
-    TFormHost* Host() const;
     void ApplyIcon(GdkWindow* window);
 
+    // The application that made and owns the form, so outlives it.
+    TFormHost* host_ = nullptr;
     GtkWidget* clientArea_ = nullptr;
     TSize designedClient_;
     TSizeConstraints constraints_;

@@ -69,7 +69,8 @@ TPopupMenu::TPopupMenu(TComponent* owner) : TComponent(owner) {}
 
 bool TPopupMenu::AdoptChild(TComponent& child)
 {
-    // The reader hands any component to its holder; a menu holds items only.
+    // The reader hands any component to its holder; a menu holds items only. This is one of the
+    // controls' two type tests; the other is a windowed control's, which places the controls.
     auto* item = dynamic_cast<TMenuItem*>(&child);
     if (!item)
         return false;

@@ -45,8 +45,9 @@ const TPropertyTable& TWinControl::Properties() const
 
 bool TWinControl::AdoptChild(TComponent& child)
 {
-    // The one type test on the component tree: the reader hands any component to its holder,
-    // and the layer that makes components knows no control.
+    // One of the controls' two type tests, both on the component tree (the other: a popup menu
+    // holds items only): the reader hands any component to its holder, and the layer that makes
+    // components knows no control.
     if (auto* control = dynamic_cast<TControl*>(&child)) {
         control->SetParent(this);
         return true;

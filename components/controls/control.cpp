@@ -44,58 +44,70 @@ void TControl::SetBounds(const TRect& bounds)
     BoundsChanged(previous);
 }
 
-bool TControl::SetProperty(const TDescriptionProperty& property, TDescriptionReader& reader)
+const TPropertyTable& TControl::Properties() const
 {
-    if (ReadDesignedBounds(property, reader)) {
-        // Until its parent lays it out, the control is where the description puts it.
-        bounds_ = designed_;
-        return true;
-    }
-    const std::string& path = property.path;
-    const TDescriptionValue& value = property.value;
-    if (path == "Anchors")
-        anchors_ = reader.SetOf<TAnchors>(
-            value,
-            {{"akLeft", akLeft}, {"akTop", akTop}, {"akRight", akRight}, {"akBottom", akBottom}});
-    else if (path == "Caption")
-        caption_ = reader.String(value);
-    else if (path == "PopupMenu")
-        reader.Reference<TPopupMenu>(
-            value,
-            [this](TPopupMenu* menu) {
-                popupMenu_ = menu;
-                WatchRemovalOf(*menu);
-            },
-            "TPopupMenu");
-    else if (path == "ParentFont")
-        // Checked, not kept: either way the control draws in the toolkit's default font, since
-        // no control sets a font of its own.
-        reader.Boolean(value);
-    else if (path == "Visible")
-        visible_ = reader.Boolean(value);
-    else if (path == "Enabled")
-        enabled_ = reader.Boolean(value);
-    else
-        return TComponent::SetProperty(property, reader);
-    return true;
+    static const TPropertyTableOf<TControl> table(
+        &TComponent::Properties(),
+        {
+            // Positions may be negative (off to the left or top); sizes may not.
+            {"Left",
+             [](TControl& control, const TDescriptionValue& value, TDescriptionReader& reader) {
+                 control.SetDesignedEdge(&TRect::left, reader.Integer(value, -32768, 32767));
+             }},
+            {"Top",
+             [](TControl& control, const TDescriptionValue& value, TDescriptionReader& reader) {
+                 control.SetDesignedEdge(&TRect::top, reader.Integer(value, -32768, 32767));
+             }},
+            {"Width",
+             [](TControl& control, const TDescriptionValue& value, TDescriptionReader& reader) {
+                 control.SetDesignedEdge(&TRect::width, reader.Integer(value, 0, 32767));
+             }},
+            {"Height",
+             [](TControl& control, const TDescriptionValue& value, TDescriptionReader& reader) {
+                 control.SetDesignedEdge(&TRect::height, reader.Integer(value, 0, 32767));
+             }},
+            {"Anchors",
+             [](TControl& control, const TDescriptionValue& value, TDescriptionReader& reader) {
+                 control.anchors_ = reader.SetOf<TAnchors>(value, {{"akLeft", akLeft},
+                                                                   {"akTop", akTop},
+                                                                   {"akRight", akRight},
+                                                                   {"akBottom", akBottom}});
+             }},
+            {"Caption",
+             [](TControl& control, const TDescriptionValue& value, TDescriptionReader& reader) {
+                 control.caption_ = reader.String(value);
+             }},
+            {"PopupMenu",
+             [](TControl& control, const TDescriptionValue& value, TDescriptionReader& reader) {
+                 reader.Reference<TPopupMenu>(
+                     value,
+                     [&control](TPopupMenu* menu) {
+                         control.popupMenu_ = menu;
+                         control.WatchRemovalOf(*menu);
+                     },
+                     "TPopupMenu");
+             }},
+            // Checked, not kept: either way the control draws in the toolkit's default font, since
+            // no control sets a font of its own.
+            {"ParentFont", [](TControl&, const TDescriptionValue& value,
+                              TDescriptionReader& reader) { reader.Boolean(value); }},
+            {"Visible",
+             [](TControl& control, const TDescriptionValue& value, TDescriptionReader& reader) {
+                 control.visible_ = reader.Boolean(value);
+             }},
+            {"Enabled",
+             [](TControl& control, const TDescriptionValue& value, TDescriptionReader& reader) {
+                 control.enabled_ = reader.Boolean(value);
+             }},
+        });
+    return table;
 }
 
-bool TControl::ReadDesignedBounds(const TDescriptionProperty& property, TDescriptionReader& reader)
+void TControl::SetDesignedEdge(int TRect::*edge, int value)
 {
-    const std::string& path = property.path;
-    const TDescriptionValue& value = property.value;
-    // Positions may be negative (off to the left or top); sizes may not.
-    if (path == "Left")
-        designed_.left = reader.Integer(value, -32768, 32767);
-    else if (path == "Top")
-        designed_.top = reader.Integer(value, -32768, 32767);
-    else if (path == "Width")
-        designed_.width = reader.Integer(value, 0, 32767);
-    else if (path == "Height")
-        designed_.height = reader.Integer(value, 0, 32767);
-    else
-        return false;
-    return true;
+    designed_.*edge = value;
+    // Until its parent lays it out, the control is where the description puts it.
+    bounds_ = designed_;
 }
 
 } // namespace components

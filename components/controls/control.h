@@ -19,7 +19,7 @@ public:
     ~TControl() override;
 
     const char* ClassName() const override { return "TControl"; }
-    bool SetProperty(const TDescriptionProperty& property, TDescriptionReader& reader) override;
+    const TPropertyTable& Properties() const override;
 
     TWinControl* Parent() const { return parent_; }
     void SetParent(TWinControl* parent);
@@ -46,8 +46,8 @@ protected:
     void RemovalNotice(TComponent& component) override;
 
 private:
-    // Reads Left, Top, Width or Height into the designed rectangle; false for any other property.
-    bool ReadDesignedBounds(const TDescriptionProperty& property, TDescriptionReader& reader);
+    // One of Left, Top, Width and Height as the description gives it.
+    void SetDesignedEdge(int TRect::*edge, int value);
 
     TWinControl* parent_ = nullptr;
     TRect designed_;

@@ -47,28 +47,42 @@ TForm::~TForm()
     DestroyComponents();
 }
 
-bool TForm::SetProperty(const TDescriptionProperty& property, TDescriptionReader& reader)
+const TPropertyTable& TForm::Properties() const
 {
-    const std::string& path = property.path;
-    const TDescriptionValue& value = property.value;
-    if (path == "ClientWidth")
-        designedClient_.width = reader.Integer(value, 0, kNoMaximum);
-    else if (path == "ClientHeight")
-        designedClient_.height = reader.Integer(value, 0, kNoMaximum);
-    else if (path == "Constraints.MinWidth")
-        constraints_.minWidth = reader.Integer(value, 0, kNoMaximum);
-    else if (path == "Constraints.MinHeight")
-        constraints_.minHeight = reader.Integer(value, 0, kNoMaximum);
-    else if (path == "Constraints.MaxWidth")
-        constraints_.maxWidth = reader.Integer(value, 0, kNoMaximum);
-    else if (path == "Constraints.MaxHeight")
-        constraints_.maxHeight = reader.Integer(value, 0, kNoMaximum);
-    else if (path == "Position")
-        position_ = reader.Enumeration<TPosition>(
-            value, {{"poDesigned", poDesigned}, {"poScreenCenter", poScreenCenter}});
-    else
-        return TWinControl::SetProperty(property, reader);
-    return true;
+    static const TPropertyTableOf<TForm> table(
+        &TWinControl::Properties(),
+        {
+            {"ClientWidth",
+             [](TForm& form, const TDescriptionValue& value, TDescriptionReader& reader) {
+                 form.designedClient_.width = reader.Integer(value, 0, kNoMaximum);
+             }},
+            {"ClientHeight",
+             [](TForm& form, const TDescriptionValue& value, TDescriptionReader& reader) {
+                 form.designedClient_.height = reader.Integer(value, 0, kNoMaximum);
+             }},
+            {"Constraints.MinWidth",
+             [](TForm& form, const TDescriptionValue& value, TDescriptionReader& reader) {
+                 form.constraints_.minWidth = reader.Integer(value, 0, kNoMaximum);
+             }},
+            {"Constraints.MinHeight",
+             [](TForm& form, const TDescriptionValue& value, TDescriptionReader& reader) {
+                 form.constraints_.minHeight = reader.Integer(value, 0, kNoMaximum);
+             }},
+            {"Constraints.MaxWidth",
+             [](TForm& form, const TDescriptionValue& value, TDescriptionReader& reader) {
+                 form.constraints_.maxWidth = reader.Integer(value, 0, kNoMaximum);
+             }},
+            {"Constraints.MaxHeight",
+             [](TForm& form, const TDescriptionValue& value, TDescriptionReader& reader) {
+                 form.constraints_.maxHeight = reader.Integer(value, 0, kNoMaximum);
+             }},
+            {"Position",
+             [](TForm& form, const TDescriptionValue& value, TDescriptionReader& reader) {
+                 form.position_ = reader.Enumeration<TPosition>(
+                     value, {{"poDesigned", poDesigned}, {"poScreenCenter", poScreenCenter}});
+             }},
+        });
+    return table;
 }
 
 void TForm::InitFromDescription(const TFormClass& formClass)
@@ -143,10 +157,9 @@ void TForm::ApplyIcon(GdkWindow* window)
 {
     // A form without an icon of its own shows the application's: the images that best fit the
     // toolkit's small and large icon sizes, small first.
-    const TFormHost* host = Host();
-    if (!host)
+    if (!host_)
         return;
-    const std::optional<TIcon>& icon = host->Icon();
+    const std::optional<TIcon>& icon = host_->Icon();
     if (!icon)
         return;
     std::vector<unsigned long> values;
@@ -182,13 +195,6 @@ void TForm::Show()
     }
 }
 
-TFormHost* TForm::Host() const
-{
-    // A cross-cast from the owner to the interface the application object implements: the
-    // runtime layer sits above the controls, which cannot name it.
-    return dynamic_cast<TFormHost*>(Owner());
-}
-
 TWinControl* TForm::FirstFocusableControl() const
 {
     TWinControl* first = nullptr;
@@ -213,8 +219,8 @@ void TForm::Close()
         return;
     // Closing the main form frees it, and the application does that on its way out; any other
     // form is hidden.
-    if (TFormHost* host = Host(); host && host->MainForm() == this)
-        host->Terminate();
+    if (host_ && host_->MainForm() == this)
+        host_->Terminate();
     else
         gtk_widget_hide(Handle());
 }

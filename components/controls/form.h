@@ -52,7 +52,7 @@ public:
     ~TForm() override;
 
     const char* ClassName() const override { return "TForm"; }
-    bool SetProperty(const TDescriptionProperty& property, TDescriptionReader& reader) override;
+    const TPropertyTable& Properties() const override;
 
     // Builds the form's components from the description resource named after its class.
     void InitFromDescription(const TFormClass& formClass);
@@ -62,6 +62,10 @@ public:
     // on it. For the application's main form that ends the application.
     void Close();
     bool CloseQuery();
+
+    // The application hands itself over as it makes the form: it sits above the controls, which
+    // cannot name it. A form made otherwise has no host.
+    void SetHost(TFormHost* host) { host_ = host; }
 
     TSize ClientSize() const;
     const TSizeConstraints& Constraints() const { return constraints_; }
@@ -90,10 +94,10 @@ private:
     TGraphicControl* GraphicControlAt(int x, int y) const;
     void SetHotControl(TGraphicControl* control);
     TWinControl* FirstFocusableControl() const;
-    // The application that owns the form; nullptr for a form owned by anything else.
-    TFormHost* Host() const;
     void ApplyIcon(GdkWindow* window);
 
+    // The application that made and owns the form, so outlives it.
+    TFormHost* host_ = nullptr;
     GtkWidget* clientArea_ = nullptr;
     TSize designedClient_;
     TSizeConstraints constraints_;

@@ -57,29 +57,40 @@ GtkPolicyType VerticalPolicy(TScrollStyle style)
 
 } // namespace
 
-bool TListColumn::SetProperty(const TDescriptionProperty& property, TDescriptionReader& reader)
+const TPropertyTable& TListColumn::Properties() const
 {
-    const std::string& path = property.path;
-    const TDescriptionValue& value = property.value;
-    if (path == "Caption")
-        caption = reader.String(value);
-    else if (path == "Width")
-        width = reader.Integer(value, 0, 32767);
-    else if (path == "MinWidth")
-        minWidth = reader.Integer(value, 0, 32767);
-    else if (path == "MaxWidth")
-        maxWidth = reader.Integer(value, 0, 32767);
-    else if (path == "AutoSize")
-        autoSize = reader.Boolean(value);
-    else if (path == "Alignment")
-        alignment = reader.Enumeration<TAlignment>(value, {{"taLeftJustify", taLeftJustify},
-                                                           {"taRightJustify", taRightJustify},
-                                                           {"taCenter", taCenter}});
-    else if (path == "ImageIndex")
-        reader.Integer(value, -1, 32767);
-    else
-        return false;
-    return true;
+    static const TPropertyTableOf<TListColumn> table(
+        &TPersistent::Properties(),
+        {
+            {"Caption", [](TListColumn& column, const TDescriptionValue& value,
+                           TDescriptionReader& reader) { column.caption = reader.String(value); }},
+            {"Width",
+             [](TListColumn& column, const TDescriptionValue& value, TDescriptionReader& reader) {
+                 column.width = reader.Integer(value, 0, 32767);
+             }},
+            {"MinWidth",
+             [](TListColumn& column, const TDescriptionValue& value, TDescriptionReader& reader) {
+                 column.minWidth = reader.Integer(value, 0, 32767);
+             }},
+            {"MaxWidth",
+             [](TListColumn& column, const TDescriptionValue& value, TDescriptionReader& reader) {
+                 column.maxWidth = reader.Integer(value, 0, 32767);
+             }},
+            {"AutoSize",
+             [](TListColumn& column, const TDescriptionValue& value, TDescriptionReader& reader) {
+                 column.autoSize = reader.Boolean(value);
+             }},
+            {"Alignment",
+             [](TListColumn& column, const TDescriptionValue& value, TDescriptionReader& reader) {
+                 column.alignment =
+                     reader.Enumeration<TAlignment>(value, {{"taLeftJustify", taLeftJustify},
+                                                            {"taRightJustify", taRightJustify},
+                                                            {"taCenter", taCenter}});
+             }},
+            {"ImageIndex", [](TListColumn&, const TDescriptionValue& value,
+                              TDescriptionReader& reader) { reader.Integer(value, -1, 32767); }},
+        });
+    return table;
 }
 
 TListView::TListView(TComponent* owner) : TWinControl(owner)
@@ -101,58 +112,80 @@ void TListView::RemovalNotice(TComponent& component)
     TWinControl::RemovalNotice(component);
 }
 
-bool TListView::SetProperty(const TDescriptionProperty& property, TDescriptionReader& reader)
+const TPropertyTable& TListView::Properties() const
 {
-    const std::string& path = property.path;
-    const TDescriptionValue& value = property.value;
-    if (path == "Columns") {
-        columns_.clear();
-        for (const auto& item : reader.Collection(value).items) {
-            auto column = std::make_unique<TListColumn>();
-            reader.ApplyProperties(*column, item);
-            columns_.push_back(std::move(column));
-        }
-    } else if (path == "ViewStyle") {
-        // Rows and columns under headers is the one style this list draws, so the one accepted.
-        reader.Enumeration<TViewStyle>(value, {{"vsReport", vsReport}});
-    } else if (path == "ScrollBars") {
-        scrollBars_ =
-            reader.Enumeration<TScrollStyle>(value, {{"ssNone", ssNone},
-                                                     {"ssHorizontal", ssHorizontal},
-                                                     {"ssVertical", ssVertical},
-                                                     {"ssBoth", ssBoth},
-                                                     {"ssAutoHorizontal", ssAutoHorizontal},
-                                                     {"ssAutoVertical", ssAutoVertical},
-                                                     {"ssAutoBoth", ssAutoBoth}});
-    } else if (path == "DragMode") {
-        dragMode_ = reader.Enumeration<TDragMode>(
-            value, {{"dmManual", dmManual}, {"dmAutomatic", dmAutomatic}});
-    } else if (path == "RowSelect" || path == "HideSelection") {
-        // Accepted and ignored: the tree view always selects whole rows and always shows the
-        // selection, and the list holds no rows to select.
-        reader.Boolean(value);
-    } else if (path == "ReadOnly") {
-        readOnly_ = reader.Boolean(value);
-    } else if (path == "MultiSelect") {
-        multiSelect_ = reader.Boolean(value);
-    } else if (path == "ShowColumnHeaders") {
-        showColumnHeaders_ = reader.Boolean(value);
-    } else if (path == "ColumnClick") {
-        columnClick_ = reader.Boolean(value);
-    } else if (path == "GridLines") {
-        gridLines_ = reader.Boolean(value);
-    } else if (path == "SmallImages") {
-        reader.Reference<TImageList>(
-            value,
-            [this](TImageList* list) {
-                smallImages_ = list;
-                WatchRemovalOf(*list);
-            },
-            "TImageList");
-    } else {
-        return TWinControl::SetProperty(property, reader);
-    }
-    return true;
+    // Accepted and ignored: the tree view always selects whole rows and always shows the
+    // selection, and the list holds no rows to select.
+    constexpr auto ignoredBoolean = [](TListView&, const TDescriptionValue& value,
+                                       TDescriptionReader& reader) { reader.Boolean(value); };
+    static const TPropertyTableOf<TListView> table(
+        &TWinControl::Properties(),
+        {
+            {"Columns",
+             [](TListView& list, const TDescriptionValue& value, TDescriptionReader& reader) {
+                 list.columns_.clear();
+                 for (const auto& item : reader.Collection(value).items) {
+                     auto column = std::make_unique<TListColumn>();
+                     reader.ApplyProperties(*column, item);
+                     list.columns_.push_back(std::move(column));
+                 }
+             }},
+            // Rows and columns under headers is the one style this list draws, so the one
+            // accepted.
+            {"ViewStyle",
+             [](TListView&, const TDescriptionValue& value, TDescriptionReader& reader) {
+                 reader.Enumeration<TViewStyle>(value, {{"vsReport", vsReport}});
+             }},
+            {"ScrollBars",
+             [](TListView& list, const TDescriptionValue& value, TDescriptionReader& reader) {
+                 list.scrollBars_ = reader.Enumeration<TScrollStyle>(
+                     value, {{"ssNone", ssNone},
+                             {"ssHorizontal", ssHorizontal},
+                             {"ssVertical", ssVertical},
+                             {"ssBoth", ssBoth},
+                             {"ssAutoHorizontal", ssAutoHorizontal},
+                             {"ssAutoVertical", ssAutoVertical},
+                             {"ssAutoBoth", ssAutoBoth}});
+             }},
+            {"DragMode",
+             [](TListView& list, const TDescriptionValue& value, TDescriptionReader& reader) {
+                 list.dragMode_ = reader.Enumeration<TDragMode>(
+                     value, {{"dmManual", dmManual}, {"dmAutomatic", dmAutomatic}});
+             }},
+            {"RowSelect", ignoredBoolean},
+            {"HideSelection", ignoredBoolean},
+            {"ReadOnly",
+             [](TListView& list, const TDescriptionValue& value, TDescriptionReader& reader) {
+                 list.readOnly_ = reader.Boolean(value);
+             }},
+            {"MultiSelect",
+             [](TListView& list, const TDescriptionValue& value, TDescriptionReader& reader) {
+                 list.multiSelect_ = reader.Boolean(value);
+             }},
+            {"ShowColumnHeaders",
+             [](TListView& list, const TDescriptionValue& value, TDescriptionReader& reader) {
+                 list.showColumnHeaders_ = reader.Boolean(value);
+             }},
+            {"ColumnClick",
+             [](TListView& list, const TDescriptionValue& value, TDescriptionReader& reader) {
+                 list.columnClick_ = reader.Boolean(value);
+             }},
+            {"GridLines",
+             [](TListView& list, const TDescriptionValue& value, TDescriptionReader& reader) {
+                 list.gridLines_ = reader.Boolean(value);
+             }},
+            {"SmallImages",
+             [](TListView& list, const TDescriptionValue& value, TDescriptionReader& reader) {
+                 reader.Reference<TImageList>(
+                     value,
+                     [&list](TImageList* images) {
+                         list.smallImages_ = images;
+                         list.WatchRemovalOf(*images);
+                     },
+                     "TImageList");
+             }},
+        });
+    return table;
 }
 
 GtkWidget* TListView::CreateWidget()

@@ -51,7 +51,7 @@ class TListColumn : public TPersistent
 {
 public:
     const char* ClassName() const override { return "TListColumn"; }
-    bool SetProperty(const TDescriptionProperty& property, TDescriptionReader& reader) override;
+    const TPropertyTable& Properties() const override;
 
     std::string caption;
     int width = 50;
@@ -68,7 +68,7 @@ public:
     ~TListView() override;
 
     const char* ClassName() const override { return "TListView"; }
-    bool SetProperty(const TDescriptionProperty& property, TDescriptionReader& reader) override;
+    const TPropertyTable& Properties() const override;
 
     const std::vector<std::unique_ptr<TListColumn>>& Columns() const { return columns_; }
     TImageList* SmallImages() const { return smallImages_; }

@@ -13,22 +13,27 @@ namespace components {
 
 TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner) {}
 
-bool TMenuItem::SetProperty(const TDescriptionProperty& property, TDescriptionReader& reader)
+const TPropertyTable& TMenuItem::Properties() const
 {
-    if (property.path == "Caption") {
-        caption_ = reader.String(property.value);
-    } else if (property.path == "Bitmap.Data") {
-        bitmap_ = reader.Decoded<EInvalidGraphic>(property.value, DecodeImagePayload);
-    } else if (property.path == "Enabled") {
-        enabled_ = reader.Boolean(property.value);
-    } else if (property.path == "Visible") {
-        visible_ = reader.Boolean(property.value);
-    } else if (property.path == "OnClick") {
-        OnClick = reader.Handler<TNotifyEvent>(property.value);
-    } else {
-        return TComponent::SetProperty(property, reader);
-    }
-    return true;
+    static const TPropertyTableOf<TMenuItem> table(
+        &TComponent::Properties(),
+        {
+            {"Caption", [](TMenuItem& item, const TDescriptionValue& value,
+                           TDescriptionReader& reader) { item.caption_ = reader.String(value); }},
+            {"Bitmap.Data",
+             [](TMenuItem& item, const TDescriptionValue& value, TDescriptionReader& reader) {
+                 item.bitmap_ = reader.Decoded<EInvalidGraphic>(value, DecodeImagePayload);
+             }},
+            {"Enabled", [](TMenuItem& item, const TDescriptionValue& value,
+                           TDescriptionReader& reader) { item.enabled_ = reader.Boolean(value); }},
+            {"Visible", [](TMenuItem& item, const TDescriptionValue& value,
+                           TDescriptionReader& reader) { item.visible_ = reader.Boolean(value); }},
+            {"OnClick",
+             [](TMenuItem& item, const TDescriptionValue& value, TDescriptionReader& reader) {
+                 item.OnClick = reader.Handler<TNotifyEvent>(value);
+             }},
+        });
+    return table;
 }
 
 GtkWidget* TMenuItem::Handle()
@@ -64,7 +69,8 @@ TPopupMenu::TPopupMenu(TComponent* owner) : TComponent(owner) {}
 
 bool TPopupMenu::AdoptChild(TComponent& child)
 {
-    // The reader hands any component to its holder; a menu holds items only.
+    // The reader hands any component to its holder; a menu holds items only. This is one of the
+    // controls' two type tests; the other is a windowed control's, which places the controls.
     auto* item = dynamic_cast<TMenuItem*>(&child);
     if (!item)
         return false;

@@ -19,7 +19,7 @@ public:
 
     const char* ClassName() const override { return "TMenuItem"; }
     bool NeedsHolder() const override { return true; }
-    bool SetProperty(const TDescriptionProperty& property, TDescriptionReader& reader) override;
+    const TPropertyTable& Properties() const override;
 
     const std::string& Caption() const { return caption_; }
     const TRgbaImage& Bitmap() const { return bitmap_; }

@@ -78,42 +78,60 @@ void DrawMaskedText(GdkWindow* window, const GdkColor& colour, PangoLayout* layo
 
 TSpeedButton::TSpeedButton(TComponent* owner) : TGraphicControl(owner) {}
 
-bool TSpeedButton::SetProperty(const TDescriptionProperty& property, TDescriptionReader& reader)
+const TPropertyTable& TSpeedButton::Properties() const
 {
-    const std::string& path = property.path;
-    const TDescriptionValue& value = property.value;
-    if (path == "Flat") {
-        flat_ = reader.Boolean(value);
-    } else if (path == "Margin") {
-        margin_ = reader.Integer(value, 0, 1000);
-    } else if (path == "Spacing") {
-        spacing_ = reader.Integer(value, 0, 1000);
-    } else if (path == "Layout") {
-        // The glyph left of the caption is the one arrangement these buttons draw: the value is
-        // checked, not kept.
-        reader.Enumeration<TButtonLayout>(value, {{"blGlyphLeft", blGlyphLeft}});
-    } else if (path == "Transparent") {
-        transparent_ = reader.Boolean(value);
-    } else if (path == "ShowCaption") {
-        showCaption_ = reader.Boolean(value);
-    } else if (path == "Font.Style") {
-        fontStyle_ = reader.SetOf<TFontStyles>(value, {{"fsBold", fsBold},
+    static const TPropertyTableOf<TSpeedButton> table(
+        &TGraphicControl::Properties(),
+        {
+            {"Flat", [](TSpeedButton& button, const TDescriptionValue& value,
+                        TDescriptionReader& reader) { button.flat_ = reader.Boolean(value); }},
+            {"Margin",
+             [](TSpeedButton& button, const TDescriptionValue& value, TDescriptionReader& reader) {
+                 button.margin_ = reader.Integer(value, 0, 1000);
+             }},
+            {"Spacing",
+             [](TSpeedButton& button, const TDescriptionValue& value, TDescriptionReader& reader) {
+                 button.spacing_ = reader.Integer(value, 0, 1000);
+             }},
+            // The glyph left of the caption is the one arrangement these buttons draw: the value
+            // is checked, not kept.
+            {"Layout",
+             [](TSpeedButton&, const TDescriptionValue& value, TDescriptionReader& reader) {
+                 reader.Enumeration<TButtonLayout>(value, {{"blGlyphLeft", blGlyphLeft}});
+             }},
+            {"Transparent",
+             [](TSpeedButton& button, const TDescriptionValue& value, TDescriptionReader& reader) {
+                 button.transparent_ = reader.Boolean(value);
+             }},
+            {"ShowCaption",
+             [](TSpeedButton& button, const TDescriptionValue& value, TDescriptionReader& reader) {
+                 button.showCaption_ = reader.Boolean(value);
+             }},
+            {"Font.Style",
+             [](TSpeedButton& button, const TDescriptionValue& value, TDescriptionReader& reader) {
+                 button.fontStyle_ =
+                     reader.SetOf<TFontStyles>(value, {{"fsBold", fsBold},
                                                        {"fsItalic", fsItalic},
                                                        {"fsUnderline", fsUnderline},
                                                        {"fsStrikeOut", fsStrikeOut}});
-    } else if (path == "Glyph.Data") {
-        glyph_ = reader.Decoded<EInvalidGraphic>(value, DecodeImagePayload);
-        SplitGlyph();
-    } else if (path == "NumGlyphs") {
-        // May arrive after the glyph: the cells are cut again.
-        numGlyphs_ = reader.Integer(value, 1, 4);
-        SplitGlyph();
-    } else if (path == "OnClick") {
-        OnClick = reader.Handler<TNotifyEvent>(value);
-    } else {
-        return TGraphicControl::SetProperty(property, reader);
-    }
-    return true;
+             }},
+            {"Glyph.Data",
+             [](TSpeedButton& button, const TDescriptionValue& value, TDescriptionReader& reader) {
+                 button.glyph_ = reader.Decoded<EInvalidGraphic>(value, DecodeImagePayload);
+                 button.SplitGlyph();
+             }},
+            // May arrive after the glyph: the cells are cut again.
+            {"NumGlyphs",
+             [](TSpeedButton& button, const TDescriptionValue& value, TDescriptionReader& reader) {
+                 button.numGlyphs_ = reader.Integer(value, 1, 4);
+                 button.SplitGlyph();
+             }},
+            {"OnClick",
+             [](TSpeedButton& button, const TDescriptionValue& value, TDescriptionReader& reader) {
+                 button.OnClick = reader.Handler<TNotifyEvent>(value);
+             }},
+        });
+    return table;
 }
 
 void TSpeedButton::SplitGlyph()

@@ -37,7 +37,7 @@ public:
     explicit TSpeedButton(TComponent* owner);
 
     const char* ClassName() const override { return "TSpeedButton"; }
-    bool SetProperty(const TDescriptionProperty& property, TDescriptionReader& reader) override;
+    const TPropertyTable& Properties() const override;
 
     TButtonState State() const;
     int Margin() const { return margin_; }

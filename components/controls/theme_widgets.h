@@ -7,7 +7,8 @@
 
 namespace components {
 
-// The button inside a tool button, itself inside a toolbar; never realised nor shown.
+// The button inside a tool button, itself inside a toolbar: shown, in a window that never is, and
+// never realised.
 GtkWidget* ToolButtonStyleWidget();
 void FreeThemeWidgets();
 

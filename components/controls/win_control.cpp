@@ -22,23 +22,32 @@ TWinControl::~TWinControl()
         control->SetParent(nullptr);
 }
 
-bool TWinControl::SetProperty(const TDescriptionProperty& property, TDescriptionReader& reader)
+const TPropertyTable& TWinControl::Properties() const
 {
-    if (property.path == "TabOrder")
-        tabOrder_ = reader.Integer(property.value, -1, 32767);
-    else if (property.path == "TabStop")
-        tabStop_ = reader.Boolean(property.value);
-    else if (property.path == "OnKeyDown")
-        OnKeyDown = reader.Handler<TKeyEvent>(property.value);
-    else
-        return TControl::SetProperty(property, reader);
-    return true;
+    static const TPropertyTableOf<TWinControl> table(
+        &TControl::Properties(),
+        {
+            {"TabOrder",
+             [](TWinControl& control, const TDescriptionValue& value, TDescriptionReader& reader) {
+                 control.tabOrder_ = reader.Integer(value, -1, 32767);
+             }},
+            {"TabStop",
+             [](TWinControl& control, const TDescriptionValue& value, TDescriptionReader& reader) {
+                 control.tabStop_ = reader.Boolean(value);
+             }},
+            {"OnKeyDown",
+             [](TWinControl& control, const TDescriptionValue& value, TDescriptionReader& reader) {
+                 control.OnKeyDown = reader.Handler<TKeyEvent>(value);
+             }},
+        });
+    return table;
 }
 
 bool TWinControl::AdoptChild(TComponent& child)
 {
-    // The one type test on the component tree: the reader hands any component to its holder,
-    // and the layer that makes components knows no control.
+    // One of the controls' two type tests, both on the component tree (the other: a popup menu
+    // holds items only): the reader hands any component to its holder, and the layer that makes
+    // components knows no control.
     if (auto* control = dynamic_cast<TControl*>(&child)) {
         control->SetParent(this);
         return true;

@@ -19,7 +19,7 @@ public:
     ~TWinControl() override;
 
     const char* ClassName() const override { return "TWinControl"; }
-    bool SetProperty(const TDescriptionProperty& property, TDescriptionReader& reader) override;
+    const TPropertyTable& Properties() const override;
     bool AdoptChild(TComponent& child) override;
 
     // The widget; created with its children's widgets by HandleNeeded.

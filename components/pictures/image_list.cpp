@@ -7,26 +7,34 @@ namespace components {
 
 TImageList::TImageList(TComponent* owner) : TComponent(owner) {}
 
-bool TImageList::SetProperty(const TDescriptionProperty& property, TDescriptionReader& reader)
+const TPropertyTable& TImageList::Properties() const
 {
-    if (property.path == "Width") {
-        width_ = reader.Integer(property.value, 1, 256);
-    } else if (property.path == "Height") {
-        height_ = reader.Integer(property.value, 1, 256);
-    } else if (property.path == "Bitmap") {
-        std::vector<TRgbaImage> images =
-            reader.Decoded<EInvalidGraphic>(property.value, DecodeImageListStream);
-        for (const TRgbaImage& image : images)
-            if (image.width != width_ || image.height != height_)
-                reader.Fail(property.value.place, "the images are " + std::to_string(image.width) +
+    static const TPropertyTableOf<TImageList> table(
+        &TComponent::Properties(),
+        {
+            {"Width",
+             [](TImageList& list, const TDescriptionValue& value, TDescriptionReader& reader) {
+                 list.width_ = reader.Integer(value, 1, 256);
+             }},
+            {"Height",
+             [](TImageList& list, const TDescriptionValue& value, TDescriptionReader& reader) {
+                 list.height_ = reader.Integer(value, 1, 256);
+             }},
+            {"Bitmap",
+             [](TImageList& list, const TDescriptionValue& value, TDescriptionReader& reader) {
+                 std::vector<TRgbaImage> images =
+                     reader.Decoded<EInvalidGraphic>(value, DecodeImageListStream);
+                 for (const TRgbaImage& image : images)
+                     if (image.width != list.width_ || image.height != list.height_)
+                         reader.Fail(value.place, "the images are " + std::to_string(image.width) +
                                                       "x" + std::to_string(image.height) +
-                                                      ", the list holds " + std::to_string(width_) +
-                                                      "x" + std::to_string(height_));
-        images_ = std::move(images);
-    } else {
-        return TComponent::SetProperty(property, reader);
-    }
-    return true;
+                                                      ", the list holds " +
+                                                      std::to_string(list.width_) + "x" +
+                                                      std::to_string(list.height_));
+                 list.images_ = std::move(images);
+             }},
+        });
+    return table;
 }
 
 } // namespace components

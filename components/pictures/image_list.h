@@ -14,7 +14,7 @@ public:
     explicit TImageList(TComponent* owner);
 
     const char* ClassName() const override { return "TImageList"; }
-    bool SetProperty(const TDescriptionProperty& property, TDescriptionReader& reader) override;
+    const TPropertyTable& Properties() const override;
 
     int Width() const { return width_; }
     int Height() const { return height_; }

@@ -24,7 +24,8 @@ public:
     // Loads the application icon from the icon group MAINICON.
     void Initialize();
 
-    // Makes a form of class Form owned by the application and builds it from its description.
+    // Makes a form of class Form owned by the application, hands it the application as its host
+    // and builds it from its description.
     // `reference` refers to the new form before its construction starts, and is reset when
     // construction fails. The first form made becomes the main form; its window is created at
     // once, still hidden.
@@ -87,6 +88,7 @@ template <typename Form> void TApplication::CreateForm(Form*& reference)
         ::operator delete(memory);
         throw;
     }
+    form->SetHost(this);
     try {
         form->InitFromDescription(Form::Class());
     } catch (...) {

@@ -35,4 +35,12 @@ TComponent* CreateComponentOfClass(std::string_view className, TComponent* owner
     return nullptr;
 }
 
+std::vector<std::string> RegisteredClassNames()
+{
+    std::vector<std::string> names;
+    for (const auto& entry : Classes())
+        names.push_back(entry.first);
+    return names;
+}
+
 } // namespace components

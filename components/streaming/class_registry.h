@@ -2,7 +2,9 @@
 // their own classes, so the reader knows none of them.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace components {
 
@@ -22,5 +24,8 @@ template <typename Component> void RegisterComponentClass(std::string_view class
 
 // Makes a component of the named class owned by `owner`; nullptr for a class nobody registered.
 TComponent* CreateComponentOfClass(std::string_view className, TComponent* owner);
+
+// Every class name registered, in the order of first registration.
+std::vector<std::string> RegisteredClassNames();
 
 } // namespace components

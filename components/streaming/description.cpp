@@ -3,8 +3,6 @@
 #include "components/core/ascii.h"
 #include "components/core/exception.h"
 
-#include <algorithm>
-#include <array>
 #include <cstdint>
 #include <limits>
 
@@ -285,64 +283,21 @@ private:
         }
     }
 
-    // Pictures make up most of a description: their digits are read through a table, a pair at a
-    // time, without the locale's classification calls.
-    static constexpr std::array<std::int8_t, 256> kHexDigitValues = [] {
-        std::array<std::int8_t, 256> values{};
-        values.fill(-1);
-        for (int digit = 0; digit < 10; ++digit)
-            values['0' + digit] = static_cast<std::int8_t>(digit);
-        for (int digit = 0; digit < 6; ++digit) {
-            values['a' + digit] = static_cast<std::int8_t>(10 + digit);
-            values['A' + digit] = static_cast<std::int8_t>(10 + digit);
-        }
-        return values;
-    }();
-
-    static int HexDigitValue(char c) { return kHexDigitValues[static_cast<unsigned char>(c)]; }
-
-    // Room for one more byte, for digits written apart.
-    static void MakeRoom(TDescriptionValue::Binary& bytes, std::size_t count)
+    // -1 for a character that is no hexadecimal digit.
+    static int HexDigitValue(char c)
     {
-        if (count == bytes.size())
-            bytes.resize(2 * count + 2);
-    }
-
-    // Whole pairs of digits, up to the first character that is not a digit, written from
-    // `bytes[count]` on. Digits are never line breaks, so only the column moves. Everything the
-    // loop moves is local: a byte written could otherwise be any of the parser's fields.
-    void ReadHexPairs(TDescriptionValue::Binary& bytes, std::size_t& count)
-    {
-        const char* const start = text_.data() + pos_;
-        const char* const end = text_.data() + text_.size();
-        const char* digits = start;
-        for (;;) {
-            std::uint8_t* const target = bytes.data() + count;
-            const std::size_t room = bytes.size() - count;
-            const std::size_t pairs = std::min(static_cast<std::size_t>(end - digits) / 2, room);
-            std::size_t read = 0;
-            for (; read < pairs; ++read) {
-                const int high = HexDigitValue(digits[2 * read]);
-                const int low = HexDigitValue(digits[2 * read + 1]);
-                if ((high | low) < 0)
-                    break;
-                target[read] = static_cast<std::uint8_t>(high * 16 + low);
-            }
-            count += read;
-            digits += 2 * read;
-            // The room made at the start runs short only when a comment inside the value holds
-            // a '>'.
-            if (read < room || end - digits < 2)
-                break;
-            bytes.resize(2 * bytes.size() + 2);
-        }
-        pos_ += static_cast<std::size_t>(digits - start);
-        column_ += static_cast<int>(digits - start);
+        if (IsAsciiDigit(c))
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
     }
 
     // '@', the count in decimal digits, ':', then that many bytes as they are. A line break among
     // them starts no new line: the whole block counts as one column.
-    void ReadRawBytes(TDescriptionValue::Binary& bytes, std::size_t& count)
+    void ReadRawBytes(TDescriptionValue::Binary& bytes)
     {
         const TDescriptionPlace place = Here();
         Advance(); // @
@@ -360,38 +315,31 @@ private:
         Advance();
         if (length > text_.size() - pos_)
             FailAt(place, "no more raw bytes than the description holds");
-        if (bytes.size() - count < length)
-            bytes.resize(count + length);
-        std::copy_n(text_.data() + pos_, length, bytes.data() + count);
-        count += length;
+        const std::string_view raw = text_.substr(pos_, length);
+        bytes.insert(bytes.end(), raw.begin(), raw.end());
         pos_ += length;
         ++column_;
     }
 
+    // Pairs of hexadecimal digits, each pair a byte, and blocks of raw bytes, up to '>'. Blanks
+    // and comments may stand anywhere, even between the two digits of a byte.
     TDescriptionValue::Binary ReadBinary()
     {
         Advance(); // <
-        // Each byte takes two digits before the closing '>': room for all of them at once, cut to
-        // what was read at the end.
-        const std::size_t close = text_.find('>', pos_);
-        TDescriptionValue::Binary bytes(
-            ((close == std::string_view::npos ? text_.size() : close) - pos_) / 2);
-        std::size_t count = 0;
+        TDescriptionValue::Binary bytes;
+        // The first digit of a byte while its second is still to come.
         int high = -1;
         for (;;) {
-            if (high < 0)
-                ReadHexPairs(bytes, count);
             SkipBlanks();
             const char c = Peek();
             if (c == '>') {
                 if (high >= 0)
                     Fail("a second hexadecimal digit");
                 Advance();
-                bytes.resize(count);
                 return bytes;
             }
             if (c == '@' && high < 0) {
-                ReadRawBytes(bytes, count);
+                ReadRawBytes(bytes);
                 continue;
             }
             const int digit = HexDigitValue(c);
@@ -400,8 +348,7 @@ private:
             if (high < 0) {
                 high = digit;
             } else {
-                MakeRoom(bytes, count);
-                bytes[count++] = static_cast<std::uint8_t>(high * 16 + digit);
+                bytes.push_back(static_cast<std::uint8_t>(high * 16 + digit));
                 high = -1;
             }
             Advance();

@@ -61,10 +61,21 @@ void TDescriptionReader::ReadChild(TComponent& parent, const TDescriptionNode& n
 void TDescriptionReader::ApplyProperties(TPersistent& target,
                                          const std::vector<TDescriptionProperty>& properties)
 {
-    for (const TDescriptionProperty& property : properties)
-        if (!target.SetProperty(property, *this))
-            Fail(property.place,
-                 "unknown property '" + property.path + "' of " + target.ClassName());
+    for (const TDescriptionProperty& property : properties) {
+        if (target.SetProperty(property, *this))
+            continue;
+        const std::vector<std::string_view> names = target.Properties().Names();
+        Fail(property.place, "unknown property '" + property.path + "' of " + target.ClassName() +
+                                 (names.empty() ? std::string(" (it has none)") : Expected(names)));
+    }
+}
+
+std::string TDescriptionReader::Expected(const std::vector<std::string_view>& names)
+{
+    std::string list = " (one of:";
+    for (const std::string_view name : names)
+        list += " " + std::string(name);
+    return list + ")";
 }
 
 void TDescriptionReader::AssignFields()

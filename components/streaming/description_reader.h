@@ -121,13 +121,15 @@ private:
         std::string name;
     };
 
+    // What a failure lists after the name that fitted nothing: " (one of: A B C)".
+    static std::string Expected(const std::vector<std::string_view>& names);
     template <typename Member>
     static std::string Expected(std::initializer_list<std::pair<std::string_view, Member>> names)
     {
-        std::string list = " (one of:";
+        std::vector<std::string_view> list;
         for (const auto& entry : names)
-            list += " " + std::string(entry.first);
-        return list + ")";
+            list.push_back(entry.first);
+        return Expected(list);
     }
 
     std::any BindMethod(const TDescriptionValue& value);

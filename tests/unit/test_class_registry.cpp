@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 using namespace components;
 
@@ -20,12 +22,14 @@ public:
     using TComponent::TComponent;
     const char* ClassName() const override { return "TBox"; }
     bool AdoptChild(TComponent&) override { return true; }
-    bool SetProperty(const TDescriptionProperty& property, TDescriptionReader& reader) override
+    const TPropertyTable& Properties() const override
     {
-        if (property.path != "Size")
-            return TComponent::SetProperty(property, reader);
-        size = reader.Integer(property.value, 0, 9);
-        return true;
+        static const TPropertyTableOf<TBox> table(
+            &TComponent::Properties(),
+            {{"Size", [](TBox& box, const TDescriptionValue& value, TDescriptionReader& reader) {
+                  box.size = reader.Integer(value, 0, 9);
+              }}});
+        return table;
     }
 
     int size = 0;
@@ -90,6 +94,15 @@ TEST(ClassRegistry, ASecondRegistrationOfANameReplacesTheFirst)
     ASSERT_EQ(Read(root, kBoxes), "");
     EXPECT_STREQ(root.outer->ClassName(), "TLargeBox");
     RegisterComponentClass<TBox>("TBox");
+}
+
+TEST(ClassRegistry, ARegisteredNameIsListedOnceWhateverItsRegistrations)
+{
+    RegisterComponentClass<TBox>("TBox");
+    RegisterComponentClass<TLargeBox>("TBox");
+    RegisterComponentClass<TBox>("TBox");
+    const std::vector<std::string> names = RegisteredClassNames();
+    EXPECT_EQ(std::count(names.begin(), names.end(), "TBox"), 1);
 }
 
 TEST(ClassRegistry, AClassNobodyRegisteredIsAReadFailure)

@@ -4,9 +4,15 @@
 #include "components/controls/list_view.h"
 #include "components/controls/menu.h"
 #include "components/controls/speed_button.h"
+#include "components/streaming/class_registry.h"
 #include "components/streaming/description_reader.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
 
 using namespace components;
 
@@ -174,6 +180,90 @@ TEST(DescriptionReader, FailuresNameWhatAndWhere)
     for (const Case& c : cases)
         EXPECT_NE(ReadFailure(c.text).find(c.expected), std::string::npos)
             << "description: " << c.text << "\nfailure: " << ReadFailure(c.text);
+}
+
+// The failure lists every name the class takes, its own first, as a wrong enumeration value lists
+// the values.
+TEST(DescriptionReader, AnUnknownPropertyListsTheNamesTheClassTakes)
+{
+    struct Case
+    {
+        std::string text;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"TListView l { Columns = ( item { Colour = 1 } ) }",
+         "unknown property 'Colour' of TListColumn (one of: Caption Width MinWidth MaxWidth "
+         "AutoSize Alignment ImageIndex)"},
+        {"TPopupMenu m { TMenuItem i { Checked = true } }",
+         "unknown property 'Checked' of TMenuItem (one of: Caption Bitmap.Data Enabled Visible "
+         "OnClick)"},
+        {"TPopupMenu m { AutoPopup = true }",
+         "unknown property 'AutoPopup' of TPopupMenu (it has none)"},
+        {"TImageList i { Masked = false }",
+         "unknown property 'Masked' of TImageList (one of: Width Height Bitmap)"},
+        {"TSpeedButton b { Down = true }",
+         "unknown property 'Down' of TSpeedButton (one of: Flat Margin Spacing Layout Transparent "
+         "ShowCaption Font.Style Glyph.Data NumGlyphs OnClick Left Top Width Height Anchors "
+         "Caption PopupMenu ParentFont Visible Enabled)"},
+        {"TListView l { Items = 1 }",
+         "unknown property 'Items' of TListView (one of: Columns ViewStyle ScrollBars DragMode "
+         "RowSelect HideSelection ReadOnly MultiSelect ShowColumnHeaders ColumnClick GridLines "
+         "SmallImages TabOrder TabStop OnKeyDown Left Top Width Height Anchors Caption PopupMenu "
+         "ParentFont Visible Enabled)"},
+        // The form's own class adds none: it reads through the table of its base class.
+        {"Color = 0",
+         "unknown property 'Color' of TTestForm (one of: ClientWidth ClientHeight "
+         "Constraints.MinWidth Constraints.MinHeight Constraints.MaxWidth Constraints.MaxHeight "
+         "Position TabOrder TabStop OnKeyDown Left Top Width Height Anchors Caption PopupMenu "
+         "ParentFont Visible Enabled)"},
+    };
+    for (const Case& c : cases) {
+        const std::string failure = ReadFailure("TTestForm f { " + c.text + " }");
+        const std::size_t start = failure.find("unknown property");
+        ASSERT_NE(start, std::string::npos) << c.text << "\nfailure: " << failure;
+        EXPECT_EQ(failure.substr(start), c.expected);
+    }
+}
+
+// The fuzzer's dictionary (fuzz/description.dict) is kept by hand: it must hold the name of every
+// class a description may make and of every property those classes take, or the fuzzer reaches
+// the setters only by chance.
+TEST(DescriptionReader, TheFuzzDictionaryHoldsEveryClassAndPropertyName)
+{
+    std::set<std::string> entries;
+    std::ifstream dictionary(std::string(CORVANEL_SOURCE_DIR) + "/fuzz/description.dict");
+    for (std::string line; std::getline(dictionary, line);) {
+        const std::size_t open = line.find('"');
+        const std::size_t close = line.rfind('"');
+        if (line.starts_with('#') || open == close)
+            continue;
+        // The dictionary escapes only quotes and backslashes: a backslash stands for the
+        // character after it.
+        std::string entry;
+        for (std::size_t i = open + 1; i < close; ++i) {
+            if (line[i] == '\\')
+                ++i;
+            entry += line[i];
+        }
+        entries.insert(entry);
+    }
+    ASSERT_TRUE(entries.contains("TSpeedButton")) << "the dictionary was not read";
+
+    RegisterControlClasses();
+    TTestForm form(nullptr);
+    // Besides the registered classes: forms, which a program's form class makes, and the list's
+    // columns, which the list makes.
+    const TListColumn column;
+    std::vector<const TPersistent*> objects{&form, &column};
+    for (const std::string& className : RegisteredClassNames()) {
+        EXPECT_TRUE(entries.contains(className)) << "class " << className;
+        objects.push_back(CreateComponentOfClass(className, &form));
+    }
+    for (const TPersistent* object : objects)
+        for (const std::string_view name : object->Properties().Names())
+            EXPECT_TRUE(entries.contains(std::string(name)))
+                << "property " << name << " of " << object->ClassName();
 }
 
 // A control that its parent has laid out keeps its place when a setting other than its designed

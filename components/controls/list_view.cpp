@@ -366,11 +366,11 @@ void TListView::ShowDragCursor(guint32 time)
     // No control accepts drops, so every place shows the no-drop shape. The grab reports presses
     // too: one it left out would be lost, not handed on, and so would a right press that arrives
     // together with the release, before the program has let go.
-    const GdkGrabStatus status = gdk_pointer_grab(
-        dragWindow_, FALSE,
-        static_cast<GdkEventMask>(GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
-                                  GDK_POINTER_MOTION_MASK),
-        nullptr, NoDropCursor(gdk_window_get_display(dragWindow_)), time);
+    const GdkGrabStatus status =
+        gdk_pointer_grab(dragWindow_, FALSE,
+                         static_cast<GdkEventMask>(GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
+                                                   GDK_POINTER_MOTION_MASK),
+                         nullptr, NoDropCursor(gdk_window_get_display(dragWindow_)), time);
     if (status == GDK_GRAB_SUCCESS)
         dragGrabTime_ = time;
     else

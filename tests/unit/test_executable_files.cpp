@@ -40,11 +40,9 @@ TEST(ExecutableFiles, AFileNameAsTextIsAlwaysUtf8)
         const char* name;
         const char* text;
     };
-    for (const Case& c : {Case{"prog", "prog"},
-                          Case{"pr\xc3\xa9 og", "pr\xc3\xa9 og"},
+    for (const Case& c : {Case{"prog", "prog"}, Case{"pr\xc3\xa9 og", "pr\xc3\xa9 og"},
                           Case{"\xe6\x97\xa5\xe6\x9c\xac", "\xe6\x97\xa5\xe6\x9c\xac"},
                           Case{"pr og\xe9 x", "pr og\xef\xbf\xbd x"},
-                          Case{"\xff\xfe", "\xef\xbf\xbd\xef\xbf\xbd"},
-                          Case{"", ""}})
+                          Case{"\xff\xfe", "\xef\xbf\xbd\xef\xbf\xbd"}, Case{"", ""}})
         EXPECT_EQ(FileNameAsText(c.name), c.text) << c.name;
 }

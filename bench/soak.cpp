@@ -4,8 +4,8 @@
 //
 // Each action starts and ends with no button or key held and no menu open, and is followed by a
 // _NET_WM_PING the program must answer within the deadline; then no pointer grab may be left and
-// the window must be viewable. The soak runs its own window manager (see WindowManager). Every so
-// many actions the program's resident memory, its unique memory, the resident heap, other
+// the window must be viewable. The soak runs its own window manager (see SoakWindowManager). Every
+// so many actions the program's resident memory, its unique memory, the resident heap, other
 // anonymous and file-backed memory and its open descriptors are printed. The program must stay
 // alive, answer every ping, write nothing on standard error and end with status 0.
 //
@@ -110,53 +110,6 @@ Options ReadOptions(int argc, char** argv)
     if (options.program.empty())
         Usage("no program given");
     return options;
-}
-
-// Memory of a process, in KiB, from /proc/PID/smaps.
-struct Memory
-{
-    long resident = 0;
-    long unique = 0;
-    long heap = 0;
-    long otherAnonymous = 0;
-    long fileBacked = 0;
-};
-
-Memory ReadMemory(pid_t pid)
-{
-    std::ifstream smaps("/proc/" + std::to_string(pid) + "/smaps");
-    Memory memory;
-    enum class Kind
-    {
-        Heap,
-        Anonymous,
-        File
-    } kind = Kind::Anonymous;
-    std::string line;
-    while (std::getline(smaps, line)) {
-        std::istringstream fields(line);
-        std::string first;
-        fields >> first;
-        if (first.find('-') != std::string::npos && first.back() != ':') {
-            // A mapping's header: range, permissions, offset, device, inode, path.
-            std::string permissions, offset, device, path;
-            long inode = 0;
-            fields >> permissions >> offset >> device >> inode;
-            std::getline(fields >> std::ws, path);
-            kind = path == "[heap]" ? Kind::Heap : inode != 0 ? Kind::File : Kind::Anonymous;
-            continue;
-        }
-        long kib = 0;
-        fields >> kib;
-        if (first == "Rss:") {
-            memory.resident += kib;
-            (kind == Kind::Heap   ? memory.heap
-             : kind == Kind::File ? memory.fileBacked
-                                  : memory.otherAnonymous) += kib;
-        } else if (first == "Private_Clean:" || first == "Private_Dirty:")
-            memory.unique += kib;
-    }
-    return memory;
 }
 
 int OpenDescriptors(pid_t pid)
@@ -516,7 +469,7 @@ public:
 
     void Sample(int taken)
     {
-        const Memory memory = ReadMemory(pid_);
+        const ProcessMemory memory = ReadProcessMemory(pid_);
         std::cout << "sample " << ending_ << " actions=" << taken << " rss=" << Mib(memory.resident)
                   << " uss=" << Mib(memory.unique) << " heap=" << Mib(memory.heap)
                   << " anon=" << Mib(memory.otherAnonymous) << " file=" << Mib(memory.fileBacked)
@@ -941,12 +894,10 @@ WindowId ManagerCheck(XSession& x)
 }
 
 // The soak's own window manager, started in place of the display's at the start and again at
-// each restart. Its configuration is the stock one with one desktop, no key bindings (every key
-// typed here is meant for the program) and no mouse bindings but a press in a window focusing
-// and raising it: the stock frame bindings lower, unfocus or open the manager's own menu on a
-// press that lands on a border, and a wheel over the desktop changes desktops, none of which the
-// program has a part in.
-class WindowManager
+// each restart: openbox with one desktop, no key bindings (every key typed here is meant for the
+// program) and no mouse bindings but a press in a window focusing and raising it
+// (WindowManager::OpenboxFocusOnly).
+class SoakWindowManager
 {
 public:
     // Replaces the running one and returns once the new one has announced itself.
@@ -954,21 +905,7 @@ public:
     {
         if (!home_) {
             home_ = std::make_unique<TempDir>();
-            const std::filesystem::path folder = home_->Path() / ".config" / "openbox";
-            std::filesystem::create_directories(folder);
-            std::string configuration = ReadFile("/etc/xdg/openbox/rc.xml");
-            Replace(configuration, "keyboard", "");
-            Replace(configuration, "mouse",
-                    "<context name=\"Client\">"
-                    "<mousebind button=\"Left\" action=\"Press\">"
-                    "<action name=\"Focus\"/><action name=\"Raise\"/></mousebind>"
-                    "<mousebind button=\"Middle\" action=\"Press\">"
-                    "<action name=\"Focus\"/><action name=\"Raise\"/></mousebind>"
-                    "<mousebind button=\"Right\" action=\"Press\">"
-                    "<action name=\"Focus\"/><action name=\"Raise\"/></mousebind>"
-                    "</context>");
-            Replace(configuration, "desktops", "<number>1</number>");
-            WriteFile(folder / "rc.xml", configuration);
+            WriteOpenboxConfiguration(WindowManager::OpenboxFocusOnly, home_->Path() / ".config");
         }
         const WindowId before = ManagerCheck(x);
         ProcessOptions options;
@@ -1001,24 +938,11 @@ public:
     std::string Said() const { return process_ ? process_->StandardError() : std::string(); }
 
 private:
-    // Replaces what the element holds.
-    static void Replace(std::string& configuration, const std::string& element,
-                        const std::string& content)
-    {
-        const std::string open = "<" + element + ">";
-        const std::string close = "</" + element + ">";
-        const auto begin = configuration.find(open);
-        const auto end = configuration.find(close);
-        if (begin == std::string::npos || end == std::string::npos)
-            throw DriverError("no " + open + " in openbox's stock configuration");
-        configuration.replace(begin, end + close.size() - begin, open + content + close);
-    }
-
     std::unique_ptr<TempDir> home_;
     std::unique_ptr<Process> process_;
 };
 
-WindowManager windowManager;
+SoakWindowManager windowManager;
 
 void Run::RestartWindowManager()
 {

@@ -37,7 +37,9 @@
 // Under callgrind a phase ends once the process has used no CPU time and drawn nothing for a
 // while: having no timer of its own, it then sleeps until the next event, so a dump taken by
 // vgdb at any moment of that sleep holds the same count.
+#include "files.h"
 #include "process.h"
+#include "process_memory.h"
 #include "wait.h"
 
 #include <X11/Xatom.h>
@@ -76,6 +78,10 @@ namespace {
 using xdriver::Deadline;
 using xdriver::DriverError;
 using xdriver::Process;
+using xdriver::ProcessMemory;
+using xdriver::ProcField;
+using xdriver::ReadFile;
+using xdriver::ReadProcessMemory;
 
 constexpr const char* kTitle = "Corvanel";
 // Drawing that follows its predecessor closer than this still belongs to bringing the window up.
@@ -113,23 +119,6 @@ int IgnoreError(Display*, XErrorEvent*)
     return 0;
 }
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// The number after "name:" in a /proc status text; 0 when missing.
-long StatusField(const std::string& status, const std::string& name)
-{
-    const std::size_t at = status.find("\n" + name + ":");
-    if (at == std::string::npos)
-        return 0;
-    return std::strtol(status.c_str() + at + name.size() + 2, nullptr, 10);
-}
-
 std::vector<std::string> TaskStatuses(pid_t pid)
 {
     std::vector<std::string> statuses;
@@ -137,7 +126,11 @@ std::vector<std::string> TaskStatuses(pid_t pid)
     if (DIR* dir = opendir(tasks.c_str())) {
         while (const dirent* entry = readdir(dir))
             if (entry->d_name[0] != '.')
-                statuses.push_back(ReadFile(tasks + "/" + entry->d_name + "/status"));
+                try {
+                    statuses.push_back(ReadFile(tasks + "/" + entry->d_name + "/status"));
+                } catch (const DriverError&) {
+                    // The thread ended after it was listed.
+                }
         closedir(dir);
     }
     return statuses;
@@ -147,8 +140,8 @@ long ContextSwitches(pid_t pid)
 {
     long total = 0;
     for (const std::string& status : TaskStatuses(pid))
-        total += StatusField(status, "voluntary_ctxt_switches") +
-                 StatusField(status, "nonvoluntary_ctxt_switches");
+        total += ProcField(status, "voluntary_ctxt_switches") +
+                 ProcField(status, "nonvoluntary_ctxt_switches");
     return total;
 }
 
@@ -170,7 +163,7 @@ bool AllTasksTraced(pid_t pid, bool traced)
     const std::vector<std::string> statuses = TaskStatuses(pid);
     return !statuses.empty() &&
            std::all_of(statuses.begin(), statuses.end(), [traced](const std::string& status) {
-               return (StatusField(status, "TracerPid") != 0) == traced;
+               return (ProcField(status, "TracerPid") != 0) == traced;
            });
 }
 
@@ -272,23 +265,9 @@ struct Counts
     double roundTripsLaterMenu = 0;
 };
 
-// Unique (private) and proportional set sizes in MiB, from /proc/PID/smaps_rollup.
-struct SetSizes
+double Mib(long kib)
 {
-    double unique = 0;
-    double proportional = 0;
-};
-
-SetSizes ReadSetSizes(pid_t pid)
-{
-    const std::string rollup = ReadFile("/proc/" + std::to_string(pid) + "/smaps_rollup");
-    if (rollup.empty())
-        throw DriverError("Cannot read the memory of process " + std::to_string(pid));
-    return {static_cast<double>(StatusField(rollup, "Private_Clean") +
-                                StatusField(rollup, "Private_Dirty") +
-                                StatusField(rollup, "Private_Hugetlb")) /
-                1024.0,
-            static_cast<double>(StatusField(rollup, "Pss")) / 1024.0};
+    return static_cast<double>(kib) / 1024.0;
 }
 
 // The replies and round trips the X counter has counted so far.
@@ -427,14 +406,14 @@ public:
             reference = frame;
         outcome.frameMatches = frame == *reference;
 
-        const SetSizes alone = ReadSetSizes(pid);
-        m.uss = alone.unique;
-        m.pss = alone.proportional;
+        const ProcessMemory alone = ReadProcessMemory(pid);
+        m.uss = Mib(alone.unique);
+        m.pss = Mib(alone.proportional);
         {
             const Helper companion(folder_, companion_, {});
-            const SetSizes beside = ReadSetSizes(pid);
-            m.ussBeside = beside.unique;
-            m.pssBeside = beside.proportional;
+            const ProcessMemory beside = ReadProcessMemory(pid);
+            m.ussBeside = Mib(beside.unique);
+            m.pssBeside = Mib(beside.proportional);
         }
 
         // Idle, untraced: the wake-ups.
@@ -454,9 +433,7 @@ public:
         m.syscalls = static_cast<double>(StraceTotal(tracer.StandardError()));
         outcome.lateDrawings = drawings_ - drawingsBefore;
 
-        m.rss = static_cast<double>(
-                    StatusField(ReadFile("/proc/" + std::to_string(pid) + "/status"), "VmHWM")) /
-                1024.0;
+        m.rss = Mib(ReadProcessMemory(pid).peakResident);
 
         m.exit = Leave(process, Deadline(kRunTimeout));
         return outcome;

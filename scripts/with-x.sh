@@ -20,12 +20,10 @@ x_pid=$!
 read -r -t 30 number <"$work/displayfd" || { echo "Xvfb did not start:"; cat "$work/xvfb.log"; exit 1; }
 export DISPLAY=":$number"
 
-# A window manager with its own home, so no user configuration leaks in.
+# A window manager with its own home, so no user configuration leaks in: its stock configuration
+# less its key bindings, so that every key a test types reaches the window under test.
 mkdir -p "$work/home/.config/openbox"
-# Its stock configuration, less its key bindings: every key a test types reaches the window
-# under test (the stock one takes Alt+Escape, among others, for itself).
-sed '/<keyboard>/,/<\/keyboard>/c\  <keyboard></keyboard>' /etc/xdg/openbox/rc.xml \
-  >"$work/home/.config/openbox/rc.xml"
+"$(dirname "$0")/openbox-config.sh" without-keys >"$work/home/.config/openbox/rc.xml"
 HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" openbox --sm-disable >"$work/wm.log" 2>&1 &
 wm_pid=$!
 # The manager announces itself through _NET_SUPPORTING_WM_CHECK on the root window.

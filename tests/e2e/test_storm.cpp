@@ -82,17 +82,6 @@ long SmallestRoundGrowth(const std::vector<HeapCounts>& afterEachRound, long Hea
     return smallest;
 }
 
-// The highest resident set size the process has had, in KiB.
-long PeakResidentKiB(pid_t pid)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stol(line.substr(6));
-    throw DriverError("no VmHWM for pid " + std::to_string(pid));
-}
-
 // The bounding box of the pixels that differ between two captures of one area.
 Rect ChangedArea(const Image& before, const Image& after)
 {
@@ -216,7 +205,7 @@ TEST_F(Storm, TheWindowStaysRightAndDoesNotGrow)
         heap.push_back(HeapAtRest());
         std::cout << "after round " << round + 1 << ": " << heap.back().blocks << " heap blocks, "
                   << heap.back().bytes << " bytes; peak resident set "
-                  << PeakResidentKiB(program_->Pid()) << " KiB\n";
+                  << ReadProcessMemory(program_->Pid()).peakResident << " KiB\n";
     }
     // Rounds 2 to 5 send 1,600 resizes, 8,000 pointer moves, 400 menus and 160 drags.
     EXPECT_LE(SmallestRoundGrowth(heap, &HeapCounts::blocks), kRoundBlockGrowthAllowed)

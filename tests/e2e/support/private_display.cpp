@@ -113,20 +113,9 @@ void PrivateDisplay::StartWindowManager(XSession& session, WindowManager manager
                               {"NO_AT_BRIDGE", "1"}};
     switch (manager) {
     case WindowManager::OpenboxWithoutKeys:
-    case WindowManager::Openbox: {
-        std::string rc = ReadFile("/etc/xdg/openbox/rc.xml");
-        if (manager == WindowManager::OpenboxWithoutKeys) {
-            // Every key a test types reaches the window under test: the stock configuration
-            // takes some (Alt+Escape, among others) for itself.
-            const std::size_t start = rc.find("<keyboard>");
-            const std::size_t end = rc.find("</keyboard>");
-            if (start == std::string::npos || end == std::string::npos)
-                throw DriverError("openbox's stock configuration has no key bindings to leave out");
-            rc.replace(start, end + std::string("</keyboard>").size() - start,
-                       "<keyboard></keyboard>");
-        }
-        std::filesystem::create_directories(config / "openbox");
-        WriteFile(config / "openbox" / "rc.xml", rc);
+    case WindowManager::Openbox:
+    case WindowManager::OpenboxFocusOnly:
+        WriteOpenboxConfiguration(manager, config);
         // openbox takes the redirection of the root window, and announces itself through
         // _NET_SUPPORTING_WM_CHECK, before it has started up; a window mapped in between is never
         // managed. Its start-up command runs once it has: that command marks the root window.
@@ -134,7 +123,6 @@ void PrivateDisplay::StartWindowManager(XSession& session, WindowManager manager
                              std::string("exec openbox --sm-disable --startup 'xprop -root -f ") +
                                  kReady + " 32c -set " + kReady + " 1'"};
         break;
-    }
     case WindowManager::Metacity:
         // Its settings in memory: no settings service runs here.
         options.setEnvironment["GSETTINGS_BACKEND"] = "memory";
@@ -149,10 +137,8 @@ void PrivateDisplay::StartWindowManager(XSession& session, WindowManager manager
     windowManager_ = std::make_unique<Process>(options);
     // Those that read the screen's windows before they announce themselves handle a window
     // mapped later as a request, whenever it comes.
-    const char* const ready =
-        manager == WindowManager::OpenboxWithoutKeys || manager == WindowManager::Openbox
-            ? kReady
-            : "_NET_SUPPORTING_WM_CHECK";
+    const bool openbox = manager != WindowManager::Metacity && manager != WindowManager::Xfwm4;
+    const char* const ready = openbox ? kReady : "_NET_SUPPORTING_WM_CHECK";
     session.WaitUntil(
         std::string(NameOf(manager)) + " to manage the screen",
         [&] { return !session.Cardinals(session.Root(), ready).empty(); }, Deadline(),
@@ -166,6 +152,8 @@ const char* NameOf(WindowManager manager)
         return "openbox without key bindings";
     case WindowManager::Openbox:
         return "openbox";
+    case WindowManager::OpenboxFocusOnly:
+        return "openbox focusing on a press alone";
     case WindowManager::Metacity:
         return "metacity";
     case WindowManager::Xfwm4:
@@ -179,6 +167,7 @@ bool IsInstalled(WindowManager manager)
     switch (manager) {
     case WindowManager::OpenboxWithoutKeys:
     case WindowManager::Openbox:
+    case WindowManager::OpenboxFocusOnly:
         return access("/usr/bin/openbox", X_OK) == 0;
     case WindowManager::Metacity:
         return access("/usr/bin/metacity", X_OK) == 0;
@@ -187,6 +176,35 @@ bool IsInstalled(WindowManager manager)
                access("/usr/bin/dbus-run-session", X_OK) == 0;
     }
     return false;
+}
+
+void WriteOpenboxConfiguration(WindowManager manager, const std::filesystem::path& configHome)
+{
+    const char* kind = nullptr;
+    switch (manager) {
+    case WindowManager::OpenboxWithoutKeys:
+        kind = "without-keys";
+        break;
+    case WindowManager::Openbox:
+        kind = "stock";
+        break;
+    case WindowManager::OpenboxFocusOnly:
+        kind = "focus-only";
+        break;
+    case WindowManager::Metacity:
+    case WindowManager::Xfwm4:
+        throw DriverError(std::string(NameOf(manager)) + " takes no openbox configuration");
+    }
+    std::filesystem::create_directories(configHome / "openbox");
+    ProcessOptions options;
+    options.program = "/bin/sh";
+    options.arguments = {"-c", "exec \"$0\" \"$1\" >\"$2\"",
+                         CORVANEL_SOURCE_DIR "/scripts/openbox-config.sh", kind,
+                         (configHome / "openbox" / "rc.xml").string()};
+    Process writer(options);
+    if (writer.WaitForExit() != ExitStatus::Exited(0))
+        throw DriverError("scripts/openbox-config.sh " + std::string(kind) +
+                          " failed: " + writer.StandardError());
 }
 
 } // namespace xdriver

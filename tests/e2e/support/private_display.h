@@ -17,16 +17,22 @@ class XSession;
 // the focus and raising a window on a press.
 enum class WindowManager
 {
-    // Its stock configuration less its key bindings, as the shared test display runs it.
+    // openbox's configurations (scripts/openbox-config.sh). Its stock one less its key bindings,
+    // as the shared test display runs it.
     OpenboxWithoutKeys,
     // Its stock configuration: a press in a window focuses and raises it through a grab of the
     // window manager's.
     Openbox,
+    // Also one desktop, and no mouse bindings but a press in a window focusing and raising it.
+    OpenboxFocusOnly,
     Metacity,
     Xfwm4,
 };
 
 const char* NameOf(WindowManager manager);
+// Writes openbox's configuration of that kind into the configuration folder of its home
+// ($XDG_CONFIG_HOME). Throws DriverError for a window manager other than openbox's kinds.
+void WriteOpenboxConfiguration(WindowManager manager, const std::filesystem::path& configHome);
 // Whether this machine has it: a release may no longer carry one.
 bool IsInstalled(WindowManager manager);
 

@@ -7,6 +7,7 @@
 #include "press_record.h"
 #include "private_display.h"
 #include "process.h"
+#include "process_memory.h"
 #include "program_under_test.h"
 #include "settings_manager.h"
 #include "wait.h"

@@ -39,6 +39,11 @@ export UBSAN_OPTIONS="$common:halt_on_error=1"
 status=0
 scripts/with-x.sh ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@" ||
   status=$?
+# Each test that skipped itself, with its reason, which ctest's summary leaves out.
+log=$build/Testing/Temporary/LastTest.log
+[ ! -f "$log" ] || awk '/: Skipped$/ { getline reason; getline name
+  sub(/^\[  SKIPPED \] /, "", name); sub(/ \([0-9]+ ms\)$/, "", name)
+  print "skipped " name ": " reason }' "$log"
 
 if compgen -G "$reports/report*" >/dev/null; then
   echo "Sanitizer reports:"

@@ -17,6 +17,9 @@ if(CORVANEL_SANITIZE)
   add_compile_options(${CORVANEL_SANITIZER_FLAGS} -fno-omit-frame-pointer -O1
                       $<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>)
   add_link_options(${CORVANEL_SANITIZER_FLAGS})
+  # The tests that cannot run under the sanitizers skip themselves by it, each saying why
+  # (tests/common/sanitized_build.h).
+  add_compile_definitions(CORVANEL_SANITIZED)
 endif()
 
 # The tests' own code (CORVANEL_TEST_CODE_FLAGS, tests/CMakeLists.txt) is instrumented too, but

@@ -7,15 +7,18 @@
 # rather than on that architecture's build machine. Nothing is linked or run.
 #
 # Where the machine's clang knows LoongArch and its release has libc6-dev-loong64-cross (Debian 13
-# and later), loong64 is compiled like the others. On Debian 12, whose clang predates LoongArch and
-# which has no loong64 packages, loong64 is compiled by the clang of a Debian 13 root made once
-# with mmdebstrap and kept (about 570 MB, two minutes to make; seconds to use afterwards).
-# Needs root to install what is missing and to make and enter that root.
-# Usage: scripts/check-fault-arches.sh [root directory for loong64]
-#        (default /var/tmp/corvanel-loong64-clang, made only where it is needed)
+# and later), loong64 is compiled like the others. Debian 12 has neither that package nor a
+# default clang that knows LoongArch, but it has clang-19, which does: loong64 is compiled by it
+# against the headers of Debian 13's libc6-dev-loong64-cross and linux-libc-dev-loong64-cross,
+# downloaded once by apt-get with a list of that release's own, unpacked, and kept in a folder
+# that later runs reuse. No Debian 13 root is made, nothing of it installed.
+# Needs root to install what is missing.
+# Usage: scripts/check-fault-arches.sh [folder for loong64's headers]
+#        (default ~/.cache/corvanel/loong64-headers, made only where it is needed)
 set -euo pipefail
 source=$(cd "$(dirname "$0")/.." && pwd)
-loong64_root=$(realpath -m "${1:-/var/tmp/corvanel-loong64-clang}")
+loong64_headers=$(realpath -m "${1:-${XDG_CACHE_HOME:-$HOME/.cache}/corvanel/loong64-headers}")
+mirror=${MIRROR:-http://deb.debian.org/debian}
 file=components/runtime/faulting_instruction.cpp
 
 # Debian architecture, and the target triple of its C library's headers.
@@ -56,15 +59,41 @@ for entry in "${arches[@]}"; do
 done
 install_missing "${packages[@]}"
 
-loong64_here=false
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# The compiler and the C library headers for loong64.
+loong64_clang=clang
 if clang --print-targets | grep -qw loongarch64 &&
   { installed libc6-dev-loong64-cross || apt-cache show libc6-dev-loong64-cross >/dev/null 2>&1; }; then
   install_missing libc6-dev-loong64-cross
-  loong64_here=true
+  loong64_include=/usr/loongarch64-linux-gnu/include
+else
+  install_missing clang-19
+  loong64_clang=clang-19
+  loong64_include=$loong64_headers
+  # Unpacked beside its place and moved there once complete, so that an interrupted run is not
+  # reused. apt-get keeps that release's lists, caches and downloads in a folder of its own,
+  # apart from the machine's.
+  if [ ! -d "$loong64_headers" ]; then
+    download=$work/download
+    mkdir -p "$download/lists/partial" "$download/cache" "$download/parts"
+    echo "deb [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $mirror trixie main" \
+      >"$download/sources.list"
+    apt=(apt-get -qq -o APT::Sandbox::User=root -o Dir::Etc::SourceList="$download/sources.list"
+      -o Dir::Etc::SourceParts="$download/parts" -o Dir::State::Lists="$download/lists"
+      -o Dir::Cache="$download/cache")
+    "${apt[@]}" update
+    (cd "$download" && "${apt[@]}" download libc6-dev-loong64-cross linux-libc-dev-loong64-cross)
+    for package in "$download"/*.deb; do dpkg-deb -x "$package" "$download/unpacked"; done
+    # Only the headers are kept: the libraries beside them are never linked here.
+    rm -rf "$loong64_headers.new"
+    mkdir -p "$(dirname "$loong64_headers")"
+    cp -r "$download/unpacked/usr/loongarch64-linux-gnu/include" "$loong64_headers.new"
+    mv "$loong64_headers.new" "$loong64_headers"
+  fi
 fi
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 # The file includes one header of the C++ library, <cstdint>, whose build for each target is not
 # installed: it stands here for that header, over the C library's own.
 mkdir -p "$work/shim"
@@ -91,40 +120,19 @@ failed=()
 for entry in "${arches[@]}"; do
   arch=${entry%%:*}
   triple=${entry#*:}
-  if [ "$arch" = loong64 ] && [ "$loong64_here" = false ]; then
-    continue
-  fi
+  compiler=clang
   headers=/usr/$triple/include
   [ "$arch" = "$native" ] && headers=$native_headers:/usr/include
-  if compile clang "$triple" "$headers" "$source" "$work/shim"; then
+  if [ "$arch" = loong64 ]; then
+    compiler=$loong64_clang
+    headers=$loong64_include
+  fi
+  if compile "$compiler" "$triple" "$headers" "$source" "$work/shim"; then
     echo "faulting instruction: $arch compiled"
   else
     failed+=("$arch")
   fi
 done
-
-if [ "$loong64_here" = false ]; then
-  # Made beside its place and moved there once complete, so that an interrupted run is not reused.
-  if [ ! -d "$loong64_root" ]; then
-    install_missing mmdebstrap
-    rm -rf "$loong64_root.new"
-    mmdebstrap --variant=apt --include=clang,libc6-dev-loong64-cross trixie \
-      "$loong64_root.new" >/dev/null
-    mv "$loong64_root.new" "$loong64_root"
-  fi
-  inside=$(mktemp -d "$loong64_root/tmp/fault-arches.XXXXXX")
-  trap 'rm -rf "$work" "$inside"' EXIT
-  mkdir -p "$inside/src/$(dirname "$file")"
-  cp "$source/$file" "$source/${file%.cpp}.h" "$inside/src/$(dirname "$file")/"
-  cp -r "$work/shim" "$inside/shim"
-  at=${inside#"$loong64_root"}
-  if chroot "$loong64_root" bash -c "$(declare -f compile); file=$file; compile clang \
-      loongarch64-linux-gnu /usr/loongarch64-linux-gnu/include $at/src $at/shim"; then
-    echo "faulting instruction: loong64 compiled (by the clang of $loong64_root)"
-  else
-    failed+=(loong64)
-  fi
-fi
 
 if [ ${#failed[@]} -gt 0 ]; then
   echo "faulting instruction: does not compile for ${failed[*]}"

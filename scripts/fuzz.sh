@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets of fuzz/ with clang (build-fuzz/) and runs each for a bounded time,
-# as many at once as there are cores, seeded with the committed form description and pictures.
-# Fails on any crash, hang, leak or sanitizer report; the input that caused it is kept in
-# build-fuzz/findings/. With --build-only it stops after the build.
+# as many at once as there are cores. Each starts from its committed seeds (fuzz/seeds/TARGET/:
+# the form descriptions as written and as the program embeds them, the pictures, the image list,
+# the icon's and the pointer's images) and from the corpus earlier runs grew, which it grows in
+# turn: the inputs that reach code none before it reached are added to it. That corpus is a
+# cache (FUZZ_CORPUS, default ~/.cache/corvanel/fuzz/TARGET): without it a run starts from the
+# seeds alone. Fails on any crash, hang, leak or sanitizer report, whatever the corpus; the input
+# that caused it is kept in build-fuzz/findings/. With --build-only it stops after the build.
 # Usage: scripts/fuzz.sh [--build-only | seconds per target, default 60] [target...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root=$PWD
 build=${BUILD_DIR:-build-fuzz}
 jobs=${JOBS:-$(nproc)}
 seconds=${1:-60}
@@ -18,25 +21,9 @@ CC=clang CXX=clang++ cmake -S fuzz -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" -j "$jobs" --target "${targets[@]/#/fuzz_}"
 [ "$seconds" = --build-only ] && exit 0
 
-# Fresh seeds every run: what a run finds is judged, not carried into the next one.
-corpus=$build/corpus
-rm -rf "$corpus"
-mkdir -p "$corpus"/{description,bitmap,image_list,icon} "$build/findings"
-# The main form as the program embeds it (pictures joined in as binary), and as written.
-cmake -DINPUT="$root/ui/main/frmMain.form" -DOUTPUT="$root/$corpus/description/frmMain.joined" \
-  -DROOT="$root" -P cmake/JoinDescription.cmake
-cp ui/main/frmMain.form "$corpus/description/frmMain.form"
-cp tests/fixtures/*.form "$corpus/description/"
-for picture in resources/glyphs/*.bmp resources/menu/*.bmp; do
-  cp "$picture" "$corpus/bitmap/"
-  # The same picture as a glyph payload: its length as u32 little-endian, then the file.
-  size=$(stat -c %s "$picture")
-  printf "$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $((size & 255)) $((size >> 8 & 255)) \
-    $((size >> 16 & 255)) $((size >> 24 & 255)))" >"$corpus/bitmap/payload-$(basename "$picture")"
-  cat "$picture" >>"$corpus/bitmap/payload-$(basename "$picture")"
-done
-cp resources/*.li "$corpus/image_list/"
-cp resources/icon/mainicon.group resources/icon/image-*.bin resources/cursors/*.bin "$corpus/icon/"
+corpus=${FUZZ_CORPUS:-${XDG_CACHE_HOME:-$HOME/.cache}/corvanel/fuzz}
+for target in "${targets[@]}"; do mkdir -p "$corpus/$target"; done
+mkdir -p "$build/findings"
 
 # Frames of a report are named by the symbolizer of the installed clang's release, which newer
 # releases put on no search path.
@@ -50,8 +37,9 @@ fuzz() {
   # pure code, and whatever they allocate they must give back.
   local dictionary=()
   [ -f "fuzz/$target.dict" ] && dictionary=(-dict="fuzz/$target.dict")
-  "$build/fuzz_$target" "$corpus/$target" "${dictionary[@]}" -max_total_time="$seconds" \
-    -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  # New inputs go to the first folder named, the grown corpus; the seeds are only read.
+  "$build/fuzz_$target" "$corpus/$target" "fuzz/seeds/$target" "${dictionary[@]}" \
+    -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$build/findings/$target-" >"$build/$target.log" 2>&1
 }
 declare -A running=()

@@ -33,22 +33,17 @@ export UBSAN_OPTIONS="$common:halt_on_error=1"
 
 # The installation and package tests judge what is shipped: the release build, its hardening (this
 # build leaves out _FORTIFY_SOURCE, cmake/Hardening.cmake) and a package that builds reproducibly.
-# This build has none of them (tests/CMakeLists.txt). Left out here, and run by the normal build
-# only:
-# - the tests that fault on purpose (the failure-report tests that click the fixture's faulting
-#   buttons, by mouse or through an assistive tool, and the in-process table of faults under the
-#   toolkit's direct calls): the null store and the division by zero are undefined behaviour that
-#   UndefinedBehaviorSanitizer reports, ending the program before the processor fault the test
-#   exists to raise;
-# - the memcheck session: valgrind cannot run a program built with AddressSanitizer;
-# - the storm, which counts the heap the program holds with a preloaded library in place of the C
-#   library's malloc and free: under AddressSanitizer those calls must reach the sanitizer's own
-#   allocator, which the library cannot count.
-skipped='^(FailureReport\.(AfterOkTheProgramGoesOn|TheReportReachesTheDiagnosticLog|SentFaultSignalsAreReportedAndRealFaultsStillAre|ALogThatCannotBeWrittenIsSaidOnceAndTheBoxStillShows)|AssistiveTool\.AFaultInAClickedHandlerShowsTheFailureBoxAndOkCarriesOn|ProcessorFaults\..*|Memcheck\..*|Storm\.TheWindowStaysRightAndDoesNotGrow)$'
+# This build has none of them (tests/CMakeLists.txt). The few tests that cannot run under the
+# sanitizers skip themselves in this build, each saying why (tests/common/sanitized_build.h).
 
 status=0
-scripts/with-x.sh ctest --test-dir "$build" --output-on-failure -j "$jobs" -E "$skipped" "$@" ||
+scripts/with-x.sh ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@" ||
   status=$?
+# Each test that skipped itself, with its reason, which ctest's summary leaves out.
+log=$build/Testing/Temporary/LastTest.log
+[ ! -f "$log" ] || awk '/: Skipped$/ { getline reason; getline name
+  sub(/^\[  SKIPPED \] /, "", name); sub(/ \([0-9]+ ms\)$/, "", name)
+  print "skipped " name ": " reason }' "$log"
 
 if compgen -G "$reports/report*" >/dev/null; then
   echo "Sanitizer reports:"

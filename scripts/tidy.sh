@@ -1,17 +1,23 @@
 #!/usr/bin/env bash
-# clang-tidy (.clang-tidy) on the program's C++ files that changed since they left `main` (the merge
-# base), or on every file when there is no such branch (a clone of main itself checks all). A
-# changed header is checked through every source that includes it, so a header without a source of
-# its own is checked too. Needs the build's compile_commands.json (make build). Fails on any
-# finding.
+# clang-tidy (.clang-tidy) on the program's C++ files that the change touched: on a branch those
+# changed since it left `main` (the merge base), on main those the last commit changed (the diff
+# from its first parent, so a merge counts with all that it brought in). A changed header is
+# checked through every source that includes it, so a header without a source of its own is
+# checked too. Needs the build's compile_commands.json (make build). Fails on any finding.
+#
+# Every file is checked when the findings may differ where nothing changed: when the change
+# touches .clang-tidy or changes the release recorded in .clang-tidy-version, or when the
+# installed clang-tidy is not the release recorded there as the last one the whole tree passed
+# with (or none is). Once every file passed under another release, that release is written there,
+# to be committed.
 #
 # A source that passed is remembered by a key of everything its verdict depends on: its compile
 # command, the path and content of the source and of every file it includes (as clang sees them),
 # the configuration and clang-tidy's version. Paths inside the sources are taken relative to them,
 # so clones in other folders share the verdicts. The keys live in the user's cache folder
-# (TIDY_CACHE, default ~/.cache/corvanel/tidy); without them everything is checked, only slower.
-# Findings are never remembered: a failing source is checked again every time.
-# Usage: scripts/tidy.sh [base revision]
+# (TIDY_CACHE, default ~/.cache/corvanel/tidy); without them the same files are checked, only
+# slower. Findings are never remembered: a failing source is checked again every time.
+# Usage: scripts/tidy.sh [--all | base revision]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build}
@@ -24,14 +30,49 @@ jobs=${JOBS:-$(nproc)}
 scan_deps=$(dirname "$(readlink -f "$(command -v clang-tidy)")")/clang-scan-deps
 [ -x "$scan_deps" ] || scan_deps=clang-scan-deps
 
-base=${1:-}
-if [ -z "$base" ] && git rev-parse --verify -q main >/dev/null && [ "$(git rev-parse HEAD)" != "$(git rev-parse main)" ]; then
-  base=$(git merge-base HEAD main)
+record=.clang-tidy-version
+version=$(clang-tidy --version | sed -n 's/.*LLVM version \([^ ]*\).*/\1/p')
+recorded=$(cat "$record" 2>/dev/null || true)
+
+# The main branch as this clone knows it: its own, or the one of the repository it was cloned from.
+main=
+for ref in main origin/main; do
+  if git rev-parse --verify -q "$ref^{commit}" >/dev/null; then
+    main=$ref
+    break
+  fi
+done
+base=
+whole=
+case "${1:-}" in
+  --all) whole="asked for" ;;
+  ?*) base=$1 ;;
+  *)
+    if [ -n "$main" ] && [ "$(git rev-parse HEAD)" != "$(git rev-parse "$main")" ]; then
+      base=$(git merge-base HEAD "$main")
+    elif git rev-parse --verify -q 'HEAD^1' >/dev/null; then
+      base=HEAD^1
+    else
+      whole="the first commit"
+    fi
+    ;;
+esac
+if [ -z "$whole" ] && git diff --name-only "$base" -- .clang-tidy | grep -q .; then
+  whole="the change touches .clang-tidy"
 fi
-if [ -n "$base" ]; then
-  mapfile -t changed < <(git diff --name-only --diff-filter=ACMR "$base" -- '*.cpp' '*.h')
-else
+before=
+[ -z "$base" ] || before=$(git show "$base:$record" 2>/dev/null || true)
+if [ -z "$whole" ] && [ -n "$before" ] && [ "$before" != "$recorded" ]; then
+  whole="the change records clang-tidy $recorded in $record, where it was $before"
+fi
+if [ -z "$whole" ] && [ "$version" != "$recorded" ]; then
+  whole="clang-tidy ${version:-of unknown release}, while $record records ${recorded:-none}"
+fi
+if [ -n "$whole" ]; then
+  echo "clang-tidy on every file: $whole"
   mapfile -t changed < <(git ls-files '*.cpp')
+else
+  mapfile -t changed < <(git diff --name-only --diff-filter=ACMR "$base" -- '*.cpp' '*.h')
 fi
 if [ ${#changed[@]} -eq 0 ]; then
   echo "clang-tidy: no changed C++ file to check"
@@ -126,9 +167,15 @@ if [ "$total" -eq 0 ]; then
   exit 0
 fi
 echo "clang-tidy on $total files, $((total - ${#unchecked[@]})) of them passed before unchanged"
-[ ${#unchecked[@]} -eq 0 ] && exit 0
 
 # One source per run, so that each one's verdict is known; its key is kept once it passed.
-export cache commands=$work/all
-printf '%s\n' "${unchecked[@]}" | xargs -P "$jobs" -L 1 sh -c \
-  'clang-tidy -p "$commands" --quiet "$1" && touch "$cache/$0"'
+if [ ${#unchecked[@]} -gt 0 ]; then
+  export cache commands=$work/all
+  printf '%s\n' "${unchecked[@]}" | xargs -P "$jobs" -L 1 sh -c \
+    'clang-tidy -p "$commands" --quiet "$1" && touch "$cache/$0"'
+fi
+# Every file passed: a change that leaves the release alone need not check them all again.
+if [ -n "$whole" ] && [ -n "$version" ] && [ "$version" != "$recorded" ]; then
+  echo "$version" >"$record"
+  echo "clang-tidy: every file passed with $version, written to $record"
+fi

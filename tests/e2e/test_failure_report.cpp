@@ -1,5 +1,6 @@
 // Failures as the user meets them: the failure box and what each answer to it does, failures
 // in event handlers (processor faults among them), during start-up, and during another report.
+#include "../common/sanitized_build.h"
 #include "components/runtime/processor_faults.h"
 #include "xdriver.h"
 
@@ -90,6 +91,8 @@ protected:
 
 TEST_F(FailureReport, AfterOkTheProgramGoesOn)
 {
+    if (kSanitizedBuild)
+        GTEST_SKIP() << kFaultsAreUndefinedBehaviour;
     std::vector<FixtureButton> buttons = {Raise, RaiseWithStop, NullStore};
     // Where the processor gives a quotient instead, the button divides and nothing happens.
     if (components::kIntegerDivisionByZeroFaults)
@@ -233,6 +236,8 @@ TEST_F(FailureReport, AMissingFormDescriptionIsReportedAndTheWindowNeverShows)
 
 TEST_F(FailureReport, TheReportReachesTheDiagnosticLog)
 {
+    if (kSanitizedBuild)
+        GTEST_SKIP() << kFaultsAreUndefinedBehaviour;
     const auto log = home_ / "diagnostics.log";
     Process program(Run(kFixture, {"--debug-log=" + log.string()}));
     const WindowId window = WaitForFixtureWindow(program);
@@ -350,6 +355,8 @@ TEST_F(FailureReport, AnUnreadLogNeverHoldsTheProgramUp)
 // A log that cannot be written is said once on standard error; the reports still show.
 TEST_F(FailureReport, ALogThatCannotBeWrittenIsSaidOnceAndTheBoxStillShows)
 {
+    if (kSanitizedBuild)
+        GTEST_SKIP() << kFaultsAreUndefinedBehaviour;
     Process program(Run(kFixture, {"--debug-log=/dev/full"}));
     const WindowId window = WaitForFixtureWindow(program);
     for (FixtureButton button : {Raise, NullStore, Raise}) {
@@ -367,6 +374,8 @@ TEST_F(FailureReport, ALogThatCannotBeWrittenIsSaidOnceAndTheBoxStillShows)
 // as a failure of its own and leaves the handling of real faults as it was.
 TEST_F(FailureReport, SentFaultSignalsAreReportedAndRealFaultsStillAre)
 {
+    if (kSanitizedBuild)
+        GTEST_SKIP() << kFaultsAreUndefinedBehaviour;
     const auto log = home_ / "diagnostics.log";
     Process program(Run(kFixture, {"--debug-log=" + log.string()}));
     const WindowId window = WaitForFixtureWindow(program);

@@ -4,6 +4,7 @@
 #include "xdriver.h"
 
 #include "../common/main_window_layout.h"
+#include "../common/sanitized_build.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,8 @@ const Deadline Slow()
 
 TEST(Memcheck, AWholeSessionLeavesNothingBehind)
 {
+    if (kSanitizedBuild)
+        GTEST_SKIP() << "valgrind cannot run a program built with AddressSanitizer";
     TempDir home;
     ProcessOptions options;
     options.program = "/usr/bin/valgrind";

@@ -4,6 +4,7 @@
 #include "xdriver.h"
 
 #include "../common/main_window_layout.h"
+#include "../common/sanitized_build.h"
 #include "preload/heap_census_layout.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +105,11 @@ class Storm : public testing::Test
 protected:
     void SetUp() override
     {
+        if (kSanitizedBuild)
+            GTEST_SKIP() << "the storm counts the heap the program holds with a preloaded library "
+                            "in place of the C library's malloc and free: under AddressSanitizer "
+                            "those calls must reach the sanitizer's own allocator, which the "
+                            "library cannot count";
         ProcessOptions options;
         options.program = CORVANEL_BINARY;
         options.setEnvironment["HOME"] = home_.Path().string();

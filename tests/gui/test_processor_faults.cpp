@@ -4,6 +4,8 @@
 // and the program carries on.
 #include "gui_test_support.h"
 
+#include "../common/sanitized_build.h"
+
 #include "components/core/exception.h"
 #include "components/core/guarded_call.h"
 #include "components/runtime/processor_faults.h"
@@ -185,6 +187,8 @@ protected:
 
 TEST_F(ProcessorFaults, AFaultUnderAGuardTheToolkitCallsDirectlyIsReportedAndTheProgramGoesOn)
 {
+    if (kSanitizedBuild)
+        GTEST_SKIP() << kFaultsAreUndefinedBehaviour;
     const Entry entries[] = {
         {"a source function", ThroughSourceFunction, std::nullopt},
         {"a signal handler with a result", ThroughSignalWithResult, TRUE},

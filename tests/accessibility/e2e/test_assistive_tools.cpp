@@ -1,6 +1,7 @@
 // The main window as an assistive tool sees it through AT-SPI, with the toolkit's accessibility
 // bridge loaded: the speed buttons as push buttons after the list, where they are on screen after
 // any resize, what a probe at a point finds, and their "click" action.
+#include "../../common/sanitized_build.h"
 #include "assistive_buses.h"
 #include "components/runtime/processor_faults.h"
 #include "main_window.h"
@@ -184,6 +185,8 @@ TEST_F(AssistiveTool, ClickOnTheOtherButtonsLeavesTheWindowOpen)
 // it is reported in the failure box like any other failure, and OK carries on.
 TEST_F(AssistiveTool, AFaultInAClickedHandlerShowsTheFailureBoxAndOkCarriesOn)
 {
+    if (kSanitizedBuild)
+        GTEST_SKIP() << kFaultsAreUndefinedBehaviour;
     std::vector<const char*> buttons = {"Bad access"};
     // Where the processor gives a quotient instead, the button divides and nothing happens.
     if (components::kIntegerDivisionByZeroFaults)

@@ -1,9 +1,15 @@
-// Controls against the toolkit: the modifiers their keys report, and what their destruction
-// leaves behind.
+// Controls against the toolkit: the modifiers their keys report, what their destruction leaves
+// behind, and what the state they keep for the process gives back.
 #include "gui_test_support.h"
 
+#include "components/controls/controls_state.h"
+#include "components/controls/cursors.h"
 #include "components/controls/keyboard.h"
+#include "components/controls/mouse_capture.h"
+#include "components/controls/theme_widgets.h"
 #include "components/controls/win_control.h"
+
+#include "../common/finalize_counter.h"
 
 #include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
@@ -93,6 +99,31 @@ TEST(Controls, TheLeftLogoKeyIsNotHeldAfterTheFocusLeft)
 
     delete control;
     gtk_widget_destroy(window);
+}
+
+TEST(ControlsState, OneCallGivesBackEverythingTheControlsKeep)
+{
+    FinalizeCounter finalized;
+    GtkWidget* styleWindow = gtk_widget_get_toplevel(ToolButtonStyleWidget());
+    ASSERT_TRUE(GTK_IS_WINDOW(styleWindow));
+    finalized.Watch(styleWindow);
+    // Kept alive by the test, as the toolkit's own cache of named cursors may not hold it.
+    GdkCursor* cursor = gdk_cursor_ref(NoDropCursor(gdk_display_get_default()));
+    const guint cursorReferences = cursor->ref_count;
+    TBoxedEntry control(nullptr);
+    SetCaptureControl(&control);
+
+    FreeControlsState();
+    EXPECT_EQ(finalized.Count(), 1) << "the style widgets' window";
+    EXPECT_EQ(cursor->ref_count, cursorReferences - 1) << "the cursor's reference";
+    EXPECT_EQ(GetCaptureControl(), nullptr);
+    gdk_cursor_unref(cursor);
+
+    // A later use makes its own anew.
+    GtkWidget* styleWidget = ToolButtonStyleWidget();
+    EXPECT_TRUE(GTK_IS_BUTTON(styleWidget));
+    EXPECT_NE(gtk_widget_get_toplevel(styleWidget), styleWindow);
+    FreeControlsState();
 }
 
 } // namespace

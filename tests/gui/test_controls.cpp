@@ -107,7 +107,8 @@ TEST(ControlsState, OneCallGivesBackEverythingTheControlsKeep)
     GtkWidget* styleWindow = gtk_widget_get_toplevel(ToolButtonStyleWidget());
     ASSERT_TRUE(GTK_IS_WINDOW(styleWindow));
     finalized.Watch(styleWindow);
-    // Kept alive by the test, as the toolkit's own cache of named cursors may not hold it.
+    // The test's own reference keeps the cursor readable after the call: the toolkit holds on to
+    // the cursors it makes by name, not to one made from the program's picture.
     GdkCursor* cursor = gdk_cursor_ref(NoDropCursor(gdk_display_get_default()));
     const guint cursorReferences = cursor->ref_count;
     TBoxedEntry control(nullptr);
@@ -119,11 +120,13 @@ TEST(ControlsState, OneCallGivesBackEverythingTheControlsKeep)
     EXPECT_EQ(GetCaptureControl(), nullptr);
     gdk_cursor_unref(cursor);
 
-    // A later use makes its own anew.
+    // A later use makes its own anew, and the call gives that back too.
+    FinalizeCounter finalizedAnew;
     GtkWidget* styleWidget = ToolButtonStyleWidget();
-    EXPECT_TRUE(GTK_IS_BUTTON(styleWidget));
-    EXPECT_NE(gtk_widget_get_toplevel(styleWidget), styleWindow);
+    ASSERT_TRUE(GTK_IS_BUTTON(styleWidget));
+    finalizedAnew.Watch(gtk_widget_get_toplevel(styleWidget));
     FreeControlsState();
+    EXPECT_EQ(finalizedAnew.Count(), 1);
 }
 
 } // namespace

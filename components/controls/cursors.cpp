@@ -1,5 +1,6 @@
 #include "components/controls/cursors.h"
 
+#include "components/controls/controls_state.h"
 #include "components/core/drawing_resources.h"
 #include "components/core/exception.h"
 #include "components/core/object_ref.h"
@@ -27,24 +28,6 @@ namespace {
 constexpr const char* kNoDropNames[] = {"no-drop", "dnd-no-drop", "dnd-none"};
 
 using TCursor = TOwned<GdkCursor, gdk_cursor_unref>;
-
-// The theme and size a cursor was made for. The desktop's settings name them; without those the
-// cursor library takes its own (XCURSOR_THEME, XCURSOR_SIZE, then the screen's resolution).
-struct TCursorTheme
-{
-    std::string name;
-    int size = 0;
-
-    bool operator==(const TCursorTheme&) const = default;
-};
-
-struct TMadeCursor
-{
-    TCursor cursor;
-    TCursorTheme theme;
-};
-
-TMadeCursor noDrop;
 
 TCursorTheme ThemeInUse(GdkDisplay* display)
 {
@@ -166,32 +149,28 @@ TCursor OwnCursor(GdkDisplay* display, int size)
                                               Scaled(own.hotY, side, size)));
 }
 
-void Forget(TMadeCursor& made)
-{
-    if (made.cursor)
-        ReleaseDrawingResource(made.cursor.get());
-    made = {};
-}
-
 } // namespace
+
+void ReleaseHeldCursor(GdkCursor* cursor)
+{
+    ReleaseDrawingResource(cursor);
+    gdk_cursor_unref(cursor);
+}
 
 GdkCursor* NoDropCursor(GdkDisplay* display)
 {
     const TCursorTheme theme = ThemeInUse(display);
+    TThemeCursor& noDrop = ControlsState().noDropCursor;
     if (noDrop.cursor && noDrop.theme == theme)
         return noDrop.cursor.get();
-    Forget(noDrop);
+    noDrop = {};
     TCursor cursor = ThemedCursor(display);
     if (!cursor)
         cursor = OwnCursor(display, theme.size);
+    // Listed among the drawing resources from here until it is released.
     HoldDrawingResource(cursor.get(), "cursor");
-    noDrop = {std::move(cursor), theme};
+    noDrop = {THeldCursor(cursor.release()), theme};
     return noDrop.cursor.get();
-}
-
-void FreeCursors()
-{
-    Forget(noDrop);
 }
 
 } // namespace components

@@ -1,5 +1,6 @@
 #include "components/controls/keyboard.h"
 
+#include "components/controls/controls_state.h"
 #include "components/core/guarded_call.h"
 
 #include <gdk/gdkkeysyms.h>
@@ -82,10 +83,6 @@ TWord VirtualKeyOf(guint keyval)
 
 namespace {
 
-// Whether the left logo key went down, and not up since, in a key event this program received.
-bool leftLogoPressed = false;
-bool keyboardPreparationScheduled = false;
-
 // The key code of the left logo key in the toolkit's keyboard map; 0 when no key has it.
 guint LeftLogoKeyCode(GdkKeymap* keymap)
 {
@@ -162,7 +159,7 @@ TShiftState ShiftStateOf(const GdkEventKey& event)
     if (event.state & GDK_MOD1_MASK)
         shift.Include(ssAlt);
     if (event.window && LogoModifierHeld(event) &&
-        (leftLogoPressed || LeftLogoKeyDownOnKeyboard(event.window)))
+        (ControlsState().leftLogoPressed || LeftLogoKeyDownOnKeyboard(event.window)))
         shift.Include(ssMeta);
     return shift;
 }
@@ -170,20 +167,21 @@ TShiftState ShiftStateOf(const GdkEventKey& event)
 void NoteKeyEvent(const GdkEventKey& event)
 {
     if (event.keyval == GDK_Super_L)
-        leftLogoPressed = event.type == GDK_KEY_PRESS;
+        ControlsState().leftLogoPressed = event.type == GDK_KEY_PRESS;
 }
 
 void NoteKeyFocusLeft()
 {
     // The release may now go to another window; from here on the keyboard itself is asked.
-    leftLogoPressed = false;
+    ControlsState().leftLogoPressed = false;
 }
 
 void PrepareKeyboardAfterPainting(GdkWindow* window)
 {
-    if (keyboardPreparationScheduled)
+    bool& scheduled = ControlsState().keyboardPreparationScheduled;
+    if (scheduled)
         return;
-    keyboardPreparationScheduled = true;
+    scheduled = true;
     // At idle priority: after the paint and everything else the toolkit has pending.
     g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, PrepareKeyboardWhenIdle, g_object_ref(window),
                     g_object_unref);

@@ -1,25 +1,24 @@
 #include "components/controls/mouse_capture.h"
 
-namespace components {
+#include "components/controls/controls_state.h"
 
-namespace {
-TControl* captureControl = nullptr;
-}
+namespace components {
 
 TControl* GetCaptureControl()
 {
-    return captureControl;
+    return ControlsState().captureControl;
 }
 
 void SetCaptureControl(TControl* control)
 {
-    captureControl = control;
+    ControlsState().captureControl = control;
 }
 
 void ReleaseCapture(TControl* control)
 {
-    if (captureControl == control)
-        captureControl = nullptr;
+    TControlsState& state = ControlsState();
+    if (state.captureControl == control)
+        state.captureControl = nullptr;
 }
 
 } // namespace components

@@ -8,8 +8,7 @@
 namespace components {
 
 // The button inside a tool button, itself inside a toolbar: shown, in a window that never is, and
-// never realised.
+// never realised. Made on first use and kept in the controls' state (controls_state.h).
 GtkWidget* ToolButtonStyleWidget();
-void FreeThemeWidgets();
 
 } // namespace components

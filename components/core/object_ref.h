@@ -7,11 +7,18 @@
 
 namespace components {
 
+// How a holder gives its reference back. With DisposeFirst, the object is disposed just before:
+// for a widget that is its destruction, which takes it out of its container and makes the toolkit
+// let go of it too.
+enum class TRelease
+{
+    Unref,
+    DisposeFirst
+};
+
 // Made by one of two named ways, for the two kinds of reference a maker hands out. The holder
-// gives its reference back once, when it is reset or goes. With DisposeFirst, the object is
-// disposed just before: for a widget that is its destruction, which takes it out of its container
-// and makes the toolkit let go of it too.
-template <typename Object, bool DisposeFirst = false> class TObjectRef
+// gives its reference back once, when it is reset or goes, as `Release` says.
+template <typename Object, TRelease Release = TRelease::Unref> class TObjectRef
 {
 public:
     TObjectRef() = default;
@@ -32,26 +39,26 @@ public:
     TObjectRef& operator=(TObjectRef&& other) noexcept
     {
         if (this != &other)
-            Release(std::exchange(object_, std::exchange(other.object_, nullptr)));
+            GiveBack(std::exchange(object_, std::exchange(other.object_, nullptr)));
         return *this;
     }
     TObjectRef(const TObjectRef&) = delete;
     TObjectRef& operator=(const TObjectRef&) = delete;
-    ~TObjectRef() { Release(object_); }
+    ~TObjectRef() { GiveBack(object_); }
 
     Object* Get() const { return object_; }
     explicit operator bool() const { return object_ != nullptr; }
     // Gives back the object held, if any.
-    void Reset() { Release(std::exchange(object_, nullptr)); }
+    void Reset() { GiveBack(std::exchange(object_, nullptr)); }
 
 private:
     explicit TObjectRef(Object* object) : object_(object) {}
 
-    static void Release(Object* object)
+    static void GiveBack(Object* object)
     {
         if (!object)
             return;
-        if constexpr (DisposeFirst)
+        if constexpr (Release == TRelease::DisposeFirst)
             g_object_run_dispose(G_OBJECT(object));
         g_object_unref(object);
     }

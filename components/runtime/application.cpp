@@ -211,7 +211,7 @@ void TApplication::ShowFailureBox(const std::string& text)
         parent = GTK_WINDOW(mainForm_->Handle());
     // The text is data, never a format or markup.
     // Destroyed when it goes, whatever leaves this function.
-    const auto box = TObjectRef<GtkWidget, true>::Adopt(gtk_message_dialog_new(
+    const auto box = TObjectRef<GtkWidget, TRelease::DisposeFirst>::Adopt(gtk_message_dialog_new(
         parent, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_NONE, "%s%s%s%s%s", text.c_str(),
         "\n\n", "Press OK to ignore and risk data corruption.", "\n",
         "Press Cancel to kill the program."));

@@ -1,7 +1,6 @@
 #include "components/runtime/program.h"
 
-#include "components/controls/cursors.h"
-#include "components/controls/theme_widgets.h"
+#include "components/controls/controls_state.h"
 #include "components/core/diagnostic_log.h"
 #include "components/core/drawing_resources.h"
 #include "components/core/executable_files.h"
@@ -54,8 +53,8 @@ int ExitPath(int status)
 {
     delete Application;
     Application = nullptr;
-    FreeThemeWidgets();
-    FreeCursors();
+    // Once the forms are gone, before the listing that should then name nothing of the controls.
+    FreeControlsState();
     ReportDrawingResourcesStillHeld();
     FlushDiagnosticLog();
     return status;

@@ -55,14 +55,15 @@ protected:
     // signal connections are cut.
     void AdoptToolkitObject(gpointer object)
     {
-        toolkitObject_ = TObjectRef<GObject, true>::Adopt(static_cast<GObject*>(object));
+        toolkitObject_ =
+            TObjectRef<GObject, TRelease::DisposeFirst>::Adopt(static_cast<GObject*>(object));
     }
 
 private:
     void RemoveComponent(TComponent* component);
 
     // First, so that it goes last.
-    TObjectRef<GObject, true> toolkitObject_;
+    TObjectRef<GObject, TRelease::DisposeFirst> toolkitObject_;
     TComponent* owner_;
     std::string name_;
     std::vector<TComponent*> components_;

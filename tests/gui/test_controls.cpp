@@ -1,9 +1,15 @@
-// Controls against the toolkit: the modifiers their keys report, and what their destruction
-// leaves behind.
+// Controls against the toolkit: the modifiers their keys report, what their destruction leaves
+// behind, and what the state they keep for the process gives back.
 #include "gui_test_support.h"
 
+#include "components/controls/controls_state.h"
+#include "components/controls/cursors.h"
 #include "components/controls/keyboard.h"
+#include "components/controls/mouse_capture.h"
+#include "components/controls/theme_widgets.h"
 #include "components/controls/win_control.h"
+
+#include "../common/finalize_counter.h"
 
 #include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
@@ -93,6 +99,34 @@ TEST(Controls, TheLeftLogoKeyIsNotHeldAfterTheFocusLeft)
 
     delete control;
     gtk_widget_destroy(window);
+}
+
+TEST(ControlsState, OneCallGivesBackEverythingTheControlsKeep)
+{
+    FinalizeCounter finalized;
+    GtkWidget* styleWindow = gtk_widget_get_toplevel(ToolButtonStyleWidget());
+    ASSERT_TRUE(GTK_IS_WINDOW(styleWindow));
+    finalized.Watch(styleWindow);
+    // The test's own reference keeps the cursor readable after the call: the toolkit holds on to
+    // the cursors it makes by name, not to one made from the program's picture.
+    GdkCursor* cursor = gdk_cursor_ref(NoDropCursor(gdk_display_get_default()));
+    const guint cursorReferences = cursor->ref_count;
+    TBoxedEntry control(nullptr);
+    SetCaptureControl(&control);
+
+    FreeControlsState();
+    EXPECT_EQ(finalized.Count(), 1) << "the style widgets' window";
+    EXPECT_EQ(cursor->ref_count, cursorReferences - 1) << "the cursor's reference";
+    EXPECT_EQ(GetCaptureControl(), nullptr);
+    gdk_cursor_unref(cursor);
+
+    // A later use makes its own anew, and the call gives that back too.
+    FinalizeCounter finalizedAnew;
+    GtkWidget* styleWidget = ToolButtonStyleWidget();
+    ASSERT_TRUE(GTK_IS_BUTTON(styleWidget));
+    finalizedAnew.Watch(gtk_widget_get_toplevel(styleWidget));
+    FreeControlsState();
+    EXPECT_EQ(finalizedAnew.Count(), 1);
 }
 
 } // namespace

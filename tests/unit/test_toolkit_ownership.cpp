@@ -82,6 +82,23 @@ TEST(ObjectRef, AssigningOrResettingGivesBackTheOldObjectAtOnce)
     EXPECT_FALSE(held);
 }
 
+TEST(ObjectRef, OnlyAHolderThatDisposesFirstDisposesAnObjectStillReferencedElsewhere)
+{
+    // Weak references are notified when an object is disposed, before it is finalised.
+    int disposals = 0;
+    const GWeakNotify disposed = [](gpointer count, GObject*) { ++*static_cast<int*>(count); };
+    GObject* object = NewObject(G_TYPE_OBJECT);
+    g_object_weak_ref(object, disposed, &disposals);
+    g_object_ref(object);
+    TObjectRef<GObject>::TakeOver(object).Reset();
+    EXPECT_EQ(disposals, 0);
+    g_object_ref(object);
+    TObjectRef<GObject, TRelease::DisposeFirst>::TakeOver(object).Reset();
+    EXPECT_EQ(disposals, 1);
+    EXPECT_EQ(object->ref_count, 1U);
+    g_object_unref(object);
+}
+
 TEST(SignalConnections, NoSignalReachesAComponentOnceItIsDestroyed)
 {
     GObject* source = NewObject(G_TYPE_OBJECT);

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 
@@ -143,6 +144,30 @@ void PrivateDisplay::StartWindowManager(XSession& session, WindowManager manager
         std::string(NameOf(manager)) + " to manage the screen",
         [&] { return !session.Cardinals(session.Root(), ready).empty(); }, Deadline(),
         windowManager_.get());
+    if (!openbox)
+        AwaitManagingOfNewWindows(session, manager);
+}
+
+void PrivateDisplay::AwaitManagingOfNewWindows(XSession& session, WindowManager manager)
+{
+    // These announce themselves before they take in the windows already on the screen, which
+    // they frame without focusing: a window mapped in between would never get the focus. Once a
+    // window mapped now is managed, that is over and later ones come as requests.
+    Display* display = session.Connection();
+    const Window probe = XCreateSimpleWindow(display, session.Root(), 0, 0, 16, 16, 0, 0, 0);
+    XMapWindow(display, probe);
+    XFlush(display);
+    const auto managed = [&] {
+        const std::vector<WindowId> windows = session.ManagedWindows();
+        return std::find(windows.begin(), windows.end(), probe) != windows.end();
+    };
+    session.WaitUntil(std::string(NameOf(manager)) + " to manage a new window", managed, Deadline(),
+                      windowManager_.get());
+    XDestroyWindow(display, probe);
+    XFlush(display);
+    session.WaitUntil(
+        std::string(NameOf(manager)) + " to let go of a window destroyed",
+        [&] { return !managed(); }, Deadline(), windowManager_.get());
 }
 
 const char* NameOf(WindowManager manager)

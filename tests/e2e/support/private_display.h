@@ -57,6 +57,8 @@ public:
     void Stop();
 
 private:
+    void AwaitManagingOfNewWindows(XSession& session, WindowManager manager);
+
     TempDir dir_;
     std::unique_ptr<Process> server_;
     std::unique_ptr<Process> windowManager_;

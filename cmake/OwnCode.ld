@@ -1,7 +1,6 @@
 /* The program's own code in a section of its own: the code of every object that this build
-   compiles from C++ sources (CMake names them *.cpp.o, and *.cxx.o where it joins a test suite's
-   files into one unit), apart from the C++ run-time and unwinder linked in beside it. The fault
-   handler converts a fault into a failure only inside these bounds
+   compiles from C++ sources (CMake names them *.cpp.o), apart from the C++ run-time and unwinder
+   linked in beside it. The fault handler converts a fault into a failure only inside these bounds
    (components/runtime/processor_faults.cpp).
 
    The functions that run from exec until the window has settled come first (static
@@ -35,7 +34,6 @@ SECTIONS
   {
     PROVIDE_HIDDEN(corvanel_text_start = .);
     *.cpp.o(.text.startup .text.startup.*)
-    *.cxx.o(.text.startup .text.startup.*)
   /* start-up order */
     *.cpp.o(.text._ZN10components10PathOfLinkB5cxx11EPKc)
     *.cpp.o(.text._ZN10components10RunProgramEiPPcRKSt8functionIFvvEE)
@@ -254,7 +252,6 @@ SECTIONS
     *.cpp.o(.text.main)
   /* end of the start-up order of our code */
     *.cpp.o(.text .text.*)
-    *.cxx.o(.text .text.*)
     PROVIDE_HIDDEN(corvanel_text_end = .);
   }
 }

@@ -42,10 +42,19 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$cache"
 
-# The build's database with an entry per file, where the build names the units that join a test
-# suite's files.
+# The build's database less the tests' precompiled headers: clang cannot read the compiler's, and
+# each file includes what they hold itself.
 mkdir "$work/all"
-scripts/compile-commands.py "$database" "$work/all/compile_commands.json"
+python3 - "$database" "$work/all/compile_commands.json" <<'EOF'
+import json, re, sys
+
+with open(sys.argv[1]) as f:
+    entries = json.load(f)
+for entry in entries:
+    entry["command"] = re.sub(r" -Winvalid-pch -include \S+/cmake_pch\.hxx", "", entry["command"])
+with open(sys.argv[2], "w") as f:
+    json.dump(entries, f)
+EOF
 
 # The sources to check, each with its key: only what the build compiles has its flags in the
 # database (not the benchmark's or the fuzz project's files, nor generated ones).

@@ -137,7 +137,9 @@ fi
 echo "clang-tidy on $total files, $((total - ${#unchecked[@]})) of them passed before unchanged"
 [ ${#unchecked[@]} -eq 0 ] && exit 0
 
-# One source per run, so that each one's verdict is known; its key is kept once it passed.
+# One source per run, so that each one's verdict is known; its key is kept once it passed. The
+# commands are GCC's, with warning options of its own that clang does not know.
 export cache commands=$work/all
 printf '%s\n' "${unchecked[@]}" | xargs -P "$jobs" -L 1 sh -c \
-  'clang-tidy -p "$commands" --quiet "$1" && touch "$cache/$0"'
+  'clang-tidy -p "$commands" --quiet --extra-arg=-Wno-unknown-warning-option "$1" &&
+   touch "$cache/$0"'

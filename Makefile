@@ -9,7 +9,7 @@ CMAKE_OPTIONS ?=
 build: deps
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_OPTIONS)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
-	scripts/compile-commands.py $(BUILD_DIR)/compile_commands.json compile_commands.json
+	ln -sf $(BUILD_DIR)/compile_commands.json compile_commands.json
 
 run: build
 	./$(BUILD_DIR)/corvanel

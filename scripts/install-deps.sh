@@ -9,14 +9,13 @@
 # such names (clang's runtime libraries) are found from what the release installed.
 set -euo pipefail
 
-# python3: make build writes the compilation database for tools (scripts/compile-commands.py).
-packages=(g++ make cmake pkg-config libgtk2.0-dev libx11-dev dpkg-dev python3)
+packages=(g++ make cmake pkg-config libgtk2.0-dev libx11-dev dpkg-dev)
 # Packages that newer releases dropped: installed where the release still has them. The tests of
 # what they bring say so and skip where it is absent.
 optional=()
 if [ "${1:-build}" = test ]; then
   packages+=(libgtest-dev xvfb openbox libxtst-dev libxfixes-dev fonts-dejavu-core x11-utils valgrind desktop-file-utils libxdamage-dev strace clang lintian man-db appstream
-    clang-format clang-tidy
+    clang-format clang-tidy python3
     dbus-daemon at-spi2-core libatk-adaptor libgail-common libatspi2.0-dev
     locales gtk2-engines gtk2-engines-pixbuf gnome-themes-extra arc-theme greybird-gtk-theme
     xsettingsd adwaita-icon-theme dmz-cursor-theme xcursor-themes)

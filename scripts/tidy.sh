@@ -83,10 +83,19 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$cache"
 
-# The build's database with an entry per file, where the build names the units that join a test
-# suite's files.
+# The build's database less the tests' precompiled headers: clang cannot read the compiler's, and
+# each file includes what they hold itself.
 mkdir "$work/all"
-scripts/compile-commands.py "$database" "$work/all/compile_commands.json"
+python3 - "$database" "$work/all/compile_commands.json" <<'EOF'
+import json, re, sys
+
+with open(sys.argv[1]) as f:
+    entries = json.load(f)
+for entry in entries:
+    entry["command"] = re.sub(r" -Winvalid-pch -include \S+/cmake_pch\.hxx", "", entry["command"])
+with open(sys.argv[2], "w") as f:
+    json.dump(entries, f)
+EOF
 
 # The sources to check, each with its key: only what the build compiles has its flags in the
 # database (not the benchmark's or the fuzz project's files, nor generated ones).
@@ -168,11 +177,13 @@ if [ "$total" -eq 0 ]; then
 fi
 echo "clang-tidy on $total files, $((total - ${#unchecked[@]})) of them passed before unchanged"
 
-# One source per run, so that each one's verdict is known; its key is kept once it passed.
+# One source per run, so that each one's verdict is known; its key is kept once it passed. The
+# commands are GCC's, with warning options of its own that clang does not know.
 if [ ${#unchecked[@]} -gt 0 ]; then
   export cache commands=$work/all
   printf '%s\n' "${unchecked[@]}" | xargs -P "$jobs" -L 1 sh -c \
-    'clang-tidy -p "$commands" --quiet "$1" && touch "$cache/$0"'
+    'clang-tidy -p "$commands" --quiet --extra-arg=-Wno-unknown-warning-option "$1" &&
+     touch "$cache/$0"'
 fi
 # Every file passed: a change that leaves the release alone need not check them all again.
 if [ -n "$whole" ] && [ -n "$version" ] && [ "$version" != "$recorded" ]; then

@@ -3,6 +3,7 @@
 # run from exec until the window has settled first, the rest after them.
 #
 #   tools/startup-code-order.sh CALLGRIND_OUTPUT PROGRAM
+#   tools/startup-code-order.sh --check PROGRAM
 #
 # CALLGRIND_OUTPUT is a callgrind profile of PROGRAM (a build with -ffunction-sections, as the
 # project builds) taken once its window has settled, e.g.
@@ -12,10 +13,29 @@
 # each page touched, so code that start-up runs kept together costs the blocks it fills, where
 # spread among the rest it costs every block. A function missing from the list (new, renamed)
 # merely lands among the rest; rerun this when much has changed.
+#
+# With --check it writes nothing and fails when a function the list names is not in PROGRAM
+# (renamed, inlined or removed since), as the list then orders less than it seems to: CI checks
+# the release build so.
 set -euo pipefail
+script=$(dirname "$0")/../cmake/OwnCode.ld
+
+if [ "${1:-}" = --check ]; then
+  program=${2:?program}
+  # The list's lines name an input section each, .text.<mangled name>.
+  missing=$(comm -23 <(sed -n 's/^    \*[^(]*(\.text\.\([^ )]*\))$/\1/p' "$script" | sort -u) \
+                     <(nm --defined-only "$program" | awk '{print $3}' | sort -u))
+  if [ -n "$missing" ]; then
+    echo "$program has no function of these names that cmake/OwnCode.ld lists for start-up;"
+    echo "write the list again (tools/README.md):"
+    echo "$missing"
+    exit 1
+  fi
+  exit 0
+fi
+
 profile=${1:?callgrind output}
 program=${2:?program}
-script=$(dirname "$0")/../cmake/OwnCode.ld
 
 # Functions that executed, demangled, as callgrind names them (a trailing 'N is a recursion level).
 executed=$(mktemp)

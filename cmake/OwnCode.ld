@@ -95,6 +95,7 @@ SECTIONS
     *.cpp.o(.text._ZN10components12_GLOBAL__N_1L25client_area_get_type_onceEv)
     *.cpp.o(.text._ZN10components12_GLOBAL__N_1L29client_area_class_intern_initEPv)
     *.cpp.o(.text._ZN10components13ClientAreaNewEPNS_11TWinControlE)
+    *.cpp.o(.text._ZN10components13ControlsStateEv)
     *.cpp.o(.text._ZN10components13GlyphForStateERKSt6vectorINS_10TRgbaImageESaIS1_EENS_12TButtonStateE)
     *.cpp.o(.text._ZN10components14ExecutablePathB5cxx11Ev)
     *.cpp.o(.text._ZN10components14ParseIconGroupESt4spanIKhLm18446744073709551615EE)

@@ -223,8 +223,9 @@ void WriteOpenboxConfiguration(WindowManager manager, const std::filesystem::pat
     std::filesystem::create_directories(configHome / "openbox");
     ProcessOptions options;
     options.program = "/bin/sh";
-    options.arguments = {"-c", "exec \"$0\" \"$1\" >\"$2\"",
-                         CORVANEL_SOURCE_DIR "/scripts/openbox-config.sh", kind,
+    const std::filesystem::path script =
+        std::filesystem::path(CORVANEL_SOURCE_DIR) / "scripts" / "openbox-config.sh";
+    options.arguments = {"-c", "exec \"$0\" \"$1\" >\"$2\"", script.string(), kind,
                          (configHome / "openbox" / "rc.xml").string()};
     Process writer(options);
     if (writer.WaitForExit() != ExitStatus::Exited(0))

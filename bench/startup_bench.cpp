@@ -41,6 +41,7 @@
 #include "process.h"
 #include "process_memory.h"
 #include "wait.h"
+#include "x_tree.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -703,7 +704,7 @@ private:
         Window focus;
         int revert;
         XGetInputFocus(display_, &focus, &revert);
-        if (!Within(focus, client_))
+        if (!xdriver::IsWithin(display_, focus, client_))
             throw Failure(process, "the window to have the keyboard focus");
         const KeyCode escape = XKeysymToKeycode(display_, XK_Escape);
         const double pressed = NowMilliseconds();
@@ -863,22 +864,6 @@ private:
         if (text.value)
             XFree(text.value);
         return title;
-    }
-
-    bool Within(Window window, Window ancestor)
-    {
-        while (window && window != PointerRoot && window != root_) {
-            if (window == ancestor)
-                return true;
-            Window rootReturn, parent, *children = nullptr;
-            unsigned count = 0;
-            if (!XQueryTree(display_, window, &rootReturn, &parent, &children, &count))
-                return false;
-            if (children)
-                XFree(children);
-            window = parent;
-        }
-        return false;
     }
 
     std::vector<char> CaptureClientArea()

@@ -1,5 +1,7 @@
 #include "x_session.h"
 
+#include "x_tree.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -268,21 +270,7 @@ void XSession::WaitForKeyboardFocus(WindowId window, const Process* owner, const
 {
     WaitUntil(
         "the keyboard focus to be in window " + Hex(window),
-        [&] {
-            for (Window focus = KeyboardFocus(); focus != None && focus != PointerRoot;) {
-                if (focus == window)
-                    return true;
-                Window root, parent, *children = nullptr;
-                unsigned count;
-                if (!XQueryTree(display_, focus, &root, &parent, &children, &count))
-                    return false;
-                if (children)
-                    XFree(children);
-                focus = parent;
-            }
-            return false;
-        },
-        deadline, owner);
+        [&] { return IsWithin(display_, KeyboardFocus(), window); }, deadline, owner);
 }
 
 void XSession::WaitUntilClosed(WindowId window, const Deadline& deadline)

@@ -12,3 +12,4 @@
 #include "settings_manager.h"
 #include "wait.h"
 #include "x_session.h"
+#include "x_tree.h"

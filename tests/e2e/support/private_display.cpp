@@ -47,12 +47,13 @@ bool Serves(const std::string& name)
 // The root window's property that says the window manager has started up.
 constexpr const char* kReady = "CORVANEL_TEST_WM_READY";
 
-// Ends a process as a session's end would, so that it cleans up after itself.
+// Ends a process and what it started (a message bus of its own) as a session's end would, so
+// that each cleans up after itself.
 void Terminate(const std::unique_ptr<Process>& process)
 {
     if (!process || process->ExitedStatus())
         return;
-    kill(process->Pid(), SIGTERM);
+    kill(-process->Pid(), SIGTERM);
     try {
         process->WaitForExit();
     } catch (const DriverError&) {

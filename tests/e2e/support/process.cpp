@@ -189,8 +189,11 @@ Process::Process(const ProcessOptions& options) : name_(options.program.filename
 
 Process::~Process()
 {
-    if (pid_ > 0 && !exitStatus_) {
+    // The group too once the process has ended: what it started (a message bus and the services
+    // that bus started) outlives it there. Its number stays the group's while the group exists.
+    if (pid_ > 0)
         kill(-pid_, SIGKILL);
+    if (pid_ > 0 && !exitStatus_) {
         kill(pid_, SIGKILL);
         int waitStatus;
         while (waitpid(pid_, &waitStatus, 0) < 0 && errno == EINTR) {

@@ -53,7 +53,8 @@ public:
     // Starts the program with stdin from /dev/null and stdout and stderr captured. Throws
     // DriverError when it cannot be started (missing program, bad working directory).
     explicit Process(const ProcessOptions& options);
-    // Kills the process (and its process group) if it is still running, and reaps it.
+    // Kills the process if it is still running, and reaps it, and whatever is left of its
+    // process group.
     ~Process();
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;
